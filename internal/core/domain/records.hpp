@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexlat::domain {
+
+// A list the service may leave out or send as null: nullopt is "never filled"
+// and is written back as null, while an empty vector is written as [].
+template <class T>
+using List = std::optional<std::vector<T>>;
+
+struct Language {
+  std::string Code;
+  std::string Name;
+  bool Main = false;
+};
+
+struct Project {
+  std::string Id;
+  std::string Name;
+  List<Language> Languages;
+};
+
+struct Platform {
+  std::string Code;
+  std::string Name;
+  std::string DefaultPath;
+  bool HasLangDir = false;
+  std::string LangDirPrefix;
+  std::string LangDirSuffix;
+  std::string LangDirSeparator;
+  bool LangCodeAsPrefix = false;
+};
+
+struct CodecFile {
+  std::string Filename;
+  std::string ContentType;
+  std::int64_t Size = 0;
+  std::string Base64;
+};
+
+struct Version {
+  std::int64_t Major = 0;
+  std::int64_t Minor = 0;
+  std::int64_t Patch = 0;
+  bool Latest = false;
+  bool Mandatory = false;
+};
+
+}  // namespace vexlat::domain

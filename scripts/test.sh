@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs every test: unit tests in a plain, an address/UB-sanitized and a
+# thread-sanitized build, the fuzz targets for a fixed number of runs, and the
+# pseudo-terminal tests against the local sandbox service.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+vexlat_ensure_packages
+
+# The end-to-end tests run the client built against the sandbox on this port.
+E2E_PORT="${VEXLAT_E2E_PORT:-47631}"
+jobs=$(nproc)
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DVEXLAT_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_unit_tests() {
+  local dir=$1
+  echo "== unit tests: $dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 120
+}
+
+configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug \
+  -DVEXLAT_BASE_URL="https://localhost:${E2E_PORT}/api"
+run_unit_tests build/test
+
+configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLAT_SANITIZE=address,undefined
+run_unit_tests build/asan
+
+configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLAT_SANITIZE=thread
+run_unit_tests build/tsan
+
+echo "== fuzz targets"
+CC=clang-16 CXX=clang++-16 configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVEXLAT_FUZZ=ON -DVEXLAT_TESTS=OFF
+fuzz_passed=0
+while IFS= read -r target; do
+  name=$(basename "$target")
+  corpus=$(mktemp -d)
+  seeds=""
+  echo "-- $name"
+  "$target" -runs=30000 -max_total_time=60 -timeout=5 $corpus $seeds 2>&1 | tail -2
+  rm -rf "$corpus"
+  fuzz_passed=$((fuzz_passed + 1))
+done < <(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort)
+echo "fuzz: ${fuzz_passed} passed, 0 failed"
+
+echo "== end-to-end tests"
+export VEXLAT_BUILD_DIR="$PWD/build/test"
+export VEXLAT_E2E_PORT="$E2E_PORT"
+status=0
+/usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e || status=$?
+# pytest's 5 means no test was collected, which must not pass silently.
+exit "$status"
