@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "internal/core/domain/records.hpp"
+#include "internal/core/error.hpp"
+
+namespace vexlat::conf {
+
+struct Conf {
+  std::string ApiKey;
+  std::string ProjectId;
+  domain::List<domain::Language> Languages;
+  std::string TranslationsPath;
+  std::string Platform;
+  domain::Platform PlatformMetadata;
+
+  // Writes this record to "vexlat.json" in the working directory.
+  Status SaveToFile() const;
+};
+
+struct ConfError {
+  std::int64_t Code = 0;
+  std::string Message;
+  std::string Error() const;  // "%d - %s"
+};
+
+Result<bool> ConfExists();
+Result<Conf> ConfFromFile();
+
+// The process-wide record: filled once (from the file, or empty when there is
+// none) and kept until the process ends. The pointer stays valid for good.
+Result<Conf*> Instance();
+
+void SetApiKey(std::string value);
+void SetProjectId(std::string value);
+void SetTranslationsPath(std::string value);
+void SetPlatform(std::string value);
+void SetLanguages(domain::List<domain::Language> value);
+void SetPlatformMetadata(domain::Platform value);
+
+// Tests only: empties the slot so each test starts as a new process would.
+void ResetInstanceForTesting();
+
+}  // namespace vexlat::conf

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "internal/core/domain/json.hpp"
+#include "internal/core/error.hpp"
+
+namespace vexlat::file {
+
+// True when something exists at `path` (symbolic links followed).
+Result<bool> Exists(const std::string& path);
+
+// Writes `json` atomically to `path` (temp file "json-*" beside it, 0600, flushed, renamed).
+Status WriteJsonTextFile(const std::string& path, std::string_view json);
+
+template <class T>
+Status CreateFormatedJsonFile(const std::string& path, const T& value) {
+  auto text = domain::WriteIndented(value);
+  if (!text) return std::unexpected(text.error());
+  return WriteJsonTextFile(path, *text);
+}
+
+Result<std::string> GetDataFromFile(const std::string& path);
+
+// Decodes bare base64 or a data URL and writes the bytes atomically to `path` (0644).
+Status SaveBase64ToFile(std::string_view base64, const std::string& path);
+
+}  // namespace vexlat::file
