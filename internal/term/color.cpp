@@ -79,9 +79,11 @@ Rgb fromLuv(Luv c) {
   return Rgb{toByte(delinearize(r)), toByte(delinearize(g)), toByte(delinearize(b))};
 }
 
-double distance(const Luv& a, const Luv& b) {
-  double dl = a.l - b.l, du = a.u - b.u, dv = a.v - b.v;
-  return dl * dl + du * du + dv * dv;
+// Plain RGB distance: it keeps the hue of saturated colours, which a
+// perceptual distance trades for lightness and so turns dark blues grey.
+int distance(Rgb a, Rgb b) {
+  int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
 }
 
 // xterm's default base colours.
@@ -143,18 +145,16 @@ int NearestAnsi256(Rgb c) {
   int cubeIndex = 16 + 36 * cr + 6 * cg + cb;
   int average = (c.r + c.g + c.b) / 3;
   int greyIndex = average > 238 ? 23 : std::max(0, (average - 3) / 10);
-  Luv target = toLuv(c);
-  double dc = distance(target, toLuv(PaletteColor(cubeIndex)));
-  double dg = distance(target, toLuv(PaletteColor(232 + greyIndex)));
+  int dc = distance(c, PaletteColor(cubeIndex));
+  int dg = distance(c, PaletteColor(232 + greyIndex));
   return dc <= dg ? cubeIndex : 232 + greyIndex;
 }
 
 int NearestAnsi16(Rgb c) {
-  Luv target = toLuv(c);
   int best = 0;
-  double bestDistance = 0;
+  int bestDistance = 0;
   for (int i = 0; i < 16; ++i) {
-    double d = distance(target, toLuv(kBase[static_cast<std::size_t>(i)]));
+    int d = distance(c, kBase[static_cast<std::size_t>(i)]);
     if (i == 0 || d < bestDistance) {
       best = i;
       bestDistance = d;

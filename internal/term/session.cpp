@@ -103,7 +103,7 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
       });
     }
     if (ready > 0 && (fds[1].revents & POLLIN)) woke = true;
-    if (ready > 0 && fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (ready > 0 && fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
       char buf[4096];
       ssize_t n = read(fds[2].fd, buf, sizeof buf);
       if (n > 0) {
