@@ -1,0 +1,383 @@
+#include "internal/term/program.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace term {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TextMsg {
+  std::string text;
+};
+struct TickMsg {
+  Clock::time_point at;
+  int n = 0;
+};
+using Msg = std::variant<KeyMsg, WindowSizeMsg, TextMsg, TickMsg>;
+
+constexpr std::string_view kSetup = "\x1b[?25l\x1b[?2004h";
+constexpr std::string_view kTeardown = "\x1b[?2004l\x1b[?25h";
+
+// A model scripted by lambdas that logs every call with its thread.
+class Scripted : public Model<Msg> {
+ public:
+  std::function<Cmd<Msg>()> init = [] { return Cmd<Msg>{}; };
+  std::function<Cmd<Msg>(const Msg&)> update = [](const Msg& msg) {
+    if (auto* key = std::get_if<KeyMsg>(&msg); key && key->name == "q") return Cmd<Msg>::Quit();
+    return Cmd<Msg>{};
+  };
+  std::function<std::string()> view = [this] { return "n=" + std::to_string(log.size()); };
+
+  std::vector<std::string> log;
+  std::thread::id loopThread = std::this_thread::get_id();
+  bool offLoop = false;
+
+  Cmd<Msg> Init() override {
+    check();
+    log.push_back("init");
+    return init();
+  }
+  Cmd<Msg> Update(const Msg& msg) override {
+    check();
+    if (auto* key = std::get_if<KeyMsg>(&msg)) log.push_back("key:" + key->name);
+    if (auto* text = std::get_if<TextMsg>(&msg)) log.push_back("text:" + text->text);
+    if (auto* tick = std::get_if<TickMsg>(&msg)) log.push_back("tick:" + std::to_string(tick->n));
+    if (auto* size = std::get_if<WindowSizeMsg>(&msg))
+      log.push_back("size:" + std::to_string(size->width) + "x" + std::to_string(size->height));
+    return update(msg);
+  }
+  std::string View() override {
+    check();
+    return view();
+  }
+
+ private:
+  void check() {
+    if (std::this_thread::get_id() != loopThread) offLoop = true;
+  }
+};
+
+// Input and output through pipes: no terminal, so no raw mode and no size.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+  }
+  void TearDown() override {
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      if (fd >= 0) close(fd);
+  }
+  void type(std::string_view bytes) { ASSERT_EQ(write(in[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  std::expected<void, std::string> run(Scripted& model) {
+    Program<Msg> program(model, ProgramOptions{in[0], out[1]});
+    return program.Run();
+  }
+  std::string output() {
+    std::string all;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) all.append(buf, static_cast<std::size_t>(n));
+    return all;
+  }
+  int in[2] = {-1, -1};
+  int out[2] = {-1, -1};
+};
+
+TEST_F(ProgramTest, InitThenOneMessageAtATimeOnTheLoop) {
+  Scripted model;
+  type("ab\x1b[Aq");
+  ASSERT_TRUE(run(model));
+  EXPECT_EQ(model.log, (std::vector<std::string>{"init", "key:a", "key:b", "key:up", "key:q"}));
+  EXPECT_FALSE(model.offLoop);
+  std::string bytes = output();
+  // Set-up, the first frame right after Init, and at quit the last view, its
+  // last line erased, cursor shown and paste off.
+  const std::string first = std::string(kSetup) + "\rn=1\x1b[K\r";
+  EXPECT_EQ(bytes.substr(0, first.size()), first);
+  EXPECT_TRUE(bytes.ends_with("\rn=5\x1b[K\r\r\x1b[2K" + std::string(kTeardown))) << bytes;
+}
+
+TEST_F(ProgramTest, UnchangedViewWritesNothing) {
+  Scripted model;
+  model.view = [] { return std::string("same"); };
+  type("abcq");
+  ASSERT_TRUE(run(model));
+  EXPECT_EQ(output(), std::string(kSetup) + "\rsame\x1b[K\r" + "\r\x1b[2K" + std::string(kTeardown));
+}
+
+TEST_F(ProgramTest, QuitFromInitDrawsTheViewOnce) {
+  Scripted model;
+  model.init = [] { return Cmd<Msg>::Quit(); };
+  ASSERT_TRUE(run(model));
+  EXPECT_EQ(output(), std::string(kSetup) + "\rn=1\x1b[K\r\r\x1b[2K" + std::string(kTeardown));
+}
+
+TEST_F(ProgramTest, CommandsRunInTheBackgroundAndTheirMessagesComeBack) {
+  Scripted model;
+  std::atomic<bool> workOffLoop{false};
+  const auto loop = std::this_thread::get_id();
+  model.init = [&] {
+    return Cmd<Msg>::Batch({Cmd<Msg>::Run([&]() -> std::optional<Msg> {
+                              workOffLoop = std::this_thread::get_id() != loop;
+                              return Msg{TextMsg{"done"}};
+                            }),
+                            Cmd<Msg>::Run([]() -> std::optional<Msg> { return std::nullopt; }), Cmd<Msg>{}});
+  };
+  model.update = [](const Msg& msg) {
+    return std::holds_alternative<TextMsg>(msg) ? Cmd<Msg>::Quit() : Cmd<Msg>{};
+  };
+  ASSERT_TRUE(run(model));
+  EXPECT_EQ(model.log, (std::vector<std::string>{"init", "text:done"}));
+  EXPECT_TRUE(workOffLoop);
+  EXPECT_FALSE(model.offLoop);
+}
+
+TEST_F(ProgramTest, TimersFireOnceInDeadlineOrderWithTheirTime) {
+  Scripted model;
+  const auto start = Clock::now();
+  std::vector<Clock::time_point> fired;
+  model.init = [] {
+    auto tick = [](int n) { return [n](Clock::time_point at) { return Msg{TickMsg{at, n}}; }; };
+    return Cmd<Msg>::Batch({Cmd<Msg>::Timer(60ms, tick(2)), Cmd<Msg>::Timer(20ms, tick(1))});
+  };
+  model.update = [&](const Msg& msg) {
+    auto* tick = std::get_if<TickMsg>(&msg);
+    if (!tick) return Cmd<Msg>{};
+    fired.push_back(tick->at);
+    return tick->n == 2 ? Cmd<Msg>::Quit() : Cmd<Msg>{};
+  };
+  ASSERT_TRUE(run(model));
+  EXPECT_EQ(model.log, (std::vector<std::string>{"init", "tick:1", "tick:2"}));
+  ASSERT_EQ(fired.size(), 2u);
+  EXPECT_GE(fired[0] - start, 20ms);
+  EXPECT_GE(fired[1] - start, 60ms);
+  EXPECT_LT(fired[1] - start, 5s);
+}
+
+TEST_F(ProgramTest, QuitDoesNotWaitForBlockedWorkAndLatePostsAreIgnored) {
+  Scripted model;
+  auto release = std::make_shared<std::promise<void>>();
+  auto finished = std::make_shared<std::promise<void>>();
+  auto releaseFuture = release->get_future().share();
+  auto finishedFuture = finished->get_future();
+  model.init = [&] {
+    return Cmd<Msg>::Batch({Cmd<Msg>::Run([releaseFuture, finished]() -> std::optional<Msg> {
+                              releaseFuture.wait();
+                              // Posted after Run returned: dropped, no crash, no race.
+                              struct Done {
+                                std::shared_ptr<std::promise<void>> p;
+                                ~Done() { p->set_value(); }
+                              } done{finished};
+                              return Msg{TextMsg{"late"}};
+                            }),
+                            Cmd<Msg>::Quit()});
+  };
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run(model));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  release->set_value();
+  ASSERT_EQ(finishedFuture.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(model.log, std::vector<std::string>{"init"});
+}
+
+TEST_F(ProgramTest, ManyUpdatesAreDrawnAtMostSixtyTimesASecond) {
+  Scripted model;
+  int counter = 0;
+  model.view = [&] { return "count " + std::to_string(counter); };
+  model.init = [] {
+    return Cmd<Msg>::Run([]() -> std::optional<Msg> { return Msg{TextMsg{"go"}}; });
+  };
+  model.update = [&](const Msg& msg) {
+    if (!std::holds_alternative<TextMsg>(msg)) return Cmd<Msg>{};
+    if (++counter == 300) return Cmd<Msg>::Quit();
+    return Cmd<Msg>::Run([]() -> std::optional<Msg> { return Msg{TextMsg{"again"}}; });
+  };
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run(model));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string bytes = output();
+  std::size_t frames = 0;
+  for (std::size_t pos = 0; (pos = bytes.find("count", pos)) != std::string::npos; ++pos) ++frames;
+  EXPECT_LE(static_cast<double>(frames), seconds * 60.0 + 3.0) << frames << " frames in " << seconds << " s";
+  EXPECT_TRUE(bytes.find("count 300") != std::string::npos);
+}
+
+TEST_F(ProgramTest, EndOfPipeInputKeepsTheProgramRunning) {
+  Scripted model;
+  model.init = [] { return Cmd<Msg>::Timer(50ms, [](Clock::time_point at) { return Msg{TickMsg{at, 1}}; }); };
+  model.update = [](const Msg& msg) {
+    return std::holds_alternative<TickMsg>(msg) ? Cmd<Msg>::Quit() : Cmd<Msg>{};
+  };
+  type("x");
+  close(in[1]);
+  in[1] = -1;
+  ASSERT_TRUE(run(model));
+  EXPECT_EQ(model.log, (std::vector<std::string>{"init", "key:x", "tick:1"}));
+}
+
+TEST_F(ProgramTest, UnreadableInputEndsWithAnError) {
+  Scripted model;
+  Program<Msg> program(model, ProgramOptions{999, out[1]});  // not an open descriptor
+  auto result = program.Run();
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("error reading input"), std::string::npos) << result.error();
+  EXPECT_TRUE(output().ends_with(kTeardown));
+}
+
+TEST_F(ProgramTest, SigtermEndsLikeQuit) {
+  Scripted model;
+  model.init = [] {
+    return Cmd<Msg>::Run([]() -> std::optional<Msg> {
+      kill(getpid(), SIGTERM);
+      return std::nullopt;
+    });
+  };
+  ASSERT_TRUE(run(model));
+  EXPECT_TRUE(output().ends_with("\r\x1b[2K" + std::string(kTeardown)));
+  EXPECT_EQ(model.log, std::vector<std::string>{"init"});
+}
+
+TEST_F(ProgramTest, SigintFromOutsideEndsWithAnError) {
+  Scripted model;
+  model.init = [] {
+    return Cmd<Msg>::Run([]() -> std::optional<Msg> {
+      kill(getpid(), SIGINT);
+      return std::nullopt;
+    });
+  };
+  auto result = run(model);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "program was interrupted");
+  EXPECT_TRUE(output().ends_with(kTeardown));
+  // The handlers are gone again: SIGINT is back to what it was.
+  struct sigaction now {};
+  sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// A pseudo-terminal as the terminal: raw mode, window size at start and on SIGWINCH.
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize ws{};
+    ws.ws_col = 12;
+    ws.ws_row = 5;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    reader = std::thread([this] {
+      char buf[4096];
+      ssize_t n;
+      while ((n = read(master, buf, sizeof buf)) > 0) {
+        std::lock_guard lock(mutex);
+        screen.append(buf, static_cast<std::size_t>(n));
+      }
+    });
+  }
+  void TearDown() override {
+    close(slave);
+    reader.join();  // the master reads EOF/EIO once the slave is closed
+    close(master);
+  }
+  std::string seen() {
+    std::lock_guard lock(mutex);
+    return screen;
+  }
+  int master = -1, slave = -1;
+  termios before{};
+  std::thread reader;
+  std::mutex mutex;
+  std::string screen;
+};
+
+TEST_F(PtyTest, RawModeSizeMessagesCutLinesAndRestore) {
+  Scripted model;
+  int pty = slave;
+  model.view = [] { return std::string("0123456789abcdefghij\nok"); };
+  model.update = [pty](const Msg& msg) {
+    if (auto* size = std::get_if<WindowSizeMsg>(&msg); size && size->width == 12) {
+      termios mode{};
+      tcgetattr(pty, &mode);
+      if ((mode.c_lflag & (ICANON | ECHO | ISIG)) != 0) return Cmd<Msg>::Quit();  // not raw: fail below
+      winsize ws{};
+      ws.ws_col = 30;
+      ws.ws_row = 7;
+      ioctl(pty, TIOCSWINSZ, &ws);
+      raise(SIGWINCH);
+    }
+    if (auto* size = std::get_if<WindowSizeMsg>(&msg); size && size->width == 30) return Cmd<Msg>::Quit();
+    return Cmd<Msg>{};
+  };
+  Program<Msg> program(model, ProgramOptions{slave, slave});
+  ASSERT_TRUE(program.Run());
+  EXPECT_EQ(model.log, (std::vector<std::string>{"init", "size:12x5", "size:30x7"}));
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  // Give the reader a moment to collect the last bytes.
+  for (int i = 0; i < 100 && !seen().ends_with(kTeardown); ++i) std::this_thread::sleep_for(10ms);
+  std::string bytes = seen();
+  EXPECT_NE(bytes.find("\r0123456789ab\r\nok\x1b[K\r"), std::string::npos) << bytes;  // cut at 12, no erase
+  EXPECT_NE(bytes.find("\x1b[J0123456789abcdefghij\x1b[K\r\nok"), std::string::npos) << bytes;  // repainted at 30
+  EXPECT_TRUE(bytes.ends_with(kTeardown));
+}
+
+TEST_F(PtyTest, CrashRestoresTheTerminal) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  ASSERT_EQ(write(master, "x", 1), 1);
+  EXPECT_DEATH(
+      {
+        Scripted model;
+        model.update = [](const Msg&) -> Cmd<Msg> { std::terminate(); };
+        Program<Msg> program(model, ProgramOptions{slave, slave});
+        (void)program.Run();
+      },
+      "");
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  for (int i = 0; i < 100 && seen().find("\x1b[?25h") == std::string::npos; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_NE(seen().find("\x1b[?2004l\x1b[?25h"), std::string::npos);
+}
+
+// The process may end while a command is still blocked, without a crash or a sanitizer report.
+void runWithBlockedCommandThenExit() {
+  int in[2];
+  int out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) std::exit(3);
+  Scripted model;
+  model.init = [] {
+    return Cmd<Msg>::Batch({Cmd<Msg>::Run([]() -> std::optional<Msg> {
+                              pause();  // blocked for good
+                              return Msg{TextMsg{"never"}};
+                            }),
+                            Cmd<Msg>::Quit()});
+  };
+  Program<Msg> program(model, ProgramOptions{in[0], out[1]});
+  std::exit(program.Run() ? 0 : 4);
+}
+
+TEST(ProgramExit, ProcessEndsWhileACommandIsBlocked) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(runWithBlockedCommandThenExit(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace term

@@ -1,0 +1,135 @@
+#include "internal/term/session.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace term {
+namespace {
+
+constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
+
+}  // namespace
+
+std::expected<std::unique_ptr<Session>, std::string> Session::Open(const ProgramOptions& options, int wakeFd) {
+  std::unique_ptr<Session> session(new Session());
+  if (!session->signals_.Ok()) return std::unexpected(std::string("could not set up signal handling"));
+  if (auto error = session->terminal_.Open(options.inputFd, options.outputFd)) return std::unexpected(*error);
+  session->wakeFd_ = wakeFd;
+  session->outputIsTerminal_ = session->terminal_.OutputIsTerminal();
+  if (auto size = session->terminal_.Size()) session->renderer_.Resize(size->width, size->height);
+  return session;
+}
+
+Session::~Session() = default;
+
+std::optional<WindowSizeMsg> Session::Size() const { return terminal_.Size(); }
+
+void Session::write(std::string_view bytes) {
+  if (bytes.empty() || writeFailed_) return;
+  if (!WriteAll(terminal_.OutputFd(), bytes.data(), bytes.size())) writeFailed_ = true;
+}
+
+void Session::writeFrame() {
+  write(renderer_.Render(pendingView_));
+  drawnView_ = pendingView_;
+  drawnAny_ = true;
+  framePending_ = false;
+  forceRedraw_ = false;
+  lastFrame_ = SteadyClock::now();
+}
+
+void Session::Draw(std::string_view view) {
+  if (drawnAny_ && !forceRedraw_ && view == drawnView_) {
+    framePending_ = false;  // back to what is on screen: nothing to write
+    return;
+  }
+  pendingView_.assign(view);
+  if (!drawnAny_ || SteadyClock::now() - lastFrame_ >= kFrameInterval) {
+    writeFrame();
+  } else {
+    framePending_ = true;
+  }
+}
+
+void Session::Finish(std::string_view view) {
+  pendingView_.assign(view);
+  writeFrame();
+  write(renderer_.Finish());
+}
+
+SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
+  SessionEvent event;
+  while (true) {
+    auto now = SteadyClock::now();
+    std::optional<SteadyClock::time_point> wakeAt = deadline;
+    auto earliest = [&](SteadyClock::time_point t) {
+      if (!wakeAt || t < *wakeAt) wakeAt = t;
+    };
+    if (framePending_) earliest(lastFrame_ + kFrameInterval);
+    if (parser_.Pending()) earliest(lastInput_ + InputParser::kEscTimeout);
+
+    int timeout = -1;
+    if (wakeAt) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now).count();
+      timeout = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+    }
+
+    pollfd fds[3] = {{signals_.ReadFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}, {-1, POLLIN, 0}};
+    if (inputOpen_) fds[2].fd = terminal_.InputFd();
+    int ready = poll(fds, 3, timeout);
+    if (ready < 0 && errno != EINTR) {
+      event.error = std::string("could not wait for input: ") + std::strerror(errno);
+      return event;
+    }
+    now = SteadyClock::now();
+    bool woke = false;
+
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+      signals_.Drain([&](int sig) {
+        if (sig == SIGTERM) event.terminated = true;
+        if (sig == SIGINT) event.interrupted = true;
+        if (sig == SIGWINCH && outputIsTerminal_) {
+          if (auto size = terminal_.Size()) {
+            renderer_.Resize(size->width, size->height);
+            forceRedraw_ = true;
+            event.resized = size;
+          }
+        }
+      });
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN)) woke = true;
+    if (ready > 0 && fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+      char buf[4096];
+      ssize_t n = read(fds[2].fd, buf, sizeof buf);
+      if (n > 0) {
+        auto keys = parser_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+        event.keys.insert(event.keys.end(), keys.begin(), keys.end());
+        lastInput_ = now;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        bool eof = n == 0;
+        std::string why = eof ? "end of file" : std::strerror(errno);
+        inputOpen_ = false;
+        // A terminal that hangs up is gone; other input may simply end.
+        if (isatty(fds[2].fd) || !eof) {
+          event.error = "error reading input: " + why;
+          return event;
+        }
+      }
+    }
+    if (parser_.Pending() && now - lastInput_ >= InputParser::kEscTimeout) {
+      auto keys = parser_.Flush(now - lastInput_);
+      event.keys.insert(event.keys.end(), keys.begin(), keys.end());
+    }
+    if (framePending_ && now - lastFrame_ >= kFrameInterval) writeFrame();
+
+    if (woke || event.terminated || event.interrupted || event.resized || !event.keys.empty()) return event;
+    if (deadline && now >= *deadline) return event;
+  }
+}
+
+}  // namespace term

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/term/input_parser.hpp"
+#include "internal/term/messages.hpp"
+#include "internal/term/renderer.hpp"
+#include "internal/term/signals.hpp"
+#include "internal/term/terminal.hpp"
+
+namespace term {
+
+struct ProgramOptions {
+  int inputFd = -1;  // -1: standard input, or the controlling terminal when stdin is not a terminal
+  int outputFd = 1;
+};
+
+// What woke the loop.
+struct SessionEvent {
+  std::vector<KeyMsg> keys;
+  std::optional<WindowSizeMsg> resized;
+  bool terminated = false;   // SIGTERM: end like a quit
+  bool interrupted = false;  // SIGINT from outside: end with an error
+  std::optional<std::string> error;
+};
+
+// The non-template part of a run: the terminal in raw mode, signals, input
+// decoding and frame pacing. Destroying it restores the terminal.
+class Session {
+ public:
+  using SteadyClock = std::chrono::steady_clock;
+
+  static std::expected<std::unique_ptr<Session>, std::string> Open(const ProgramOptions& options, int wakeFd);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The window size when the output is a terminal.
+  std::optional<WindowSizeMsg> Size() const;
+
+  // Sleeps in poll() until input, a signal, the wake-up descriptor or
+  // `deadline`, also waking for a pending frame or a lone ESC.
+  SessionEvent Wait(std::optional<SteadyClock::time_point> deadline);
+
+  // Draws the view now, or at the next frame slot (at most 60 per second);
+  // an unchanged view writes nothing.
+  void Draw(std::string_view view);
+
+  // Draws the last view, erases its last line and leaves the cursor at its
+  // start; the terminal is restored when the session is destroyed.
+  void Finish(std::string_view view);
+
+ private:
+  Session() = default;
+  void writeFrame();
+  void write(std::string_view bytes);
+
+  SignalPipe signals_;  // before terminal_: handlers outlive the restore
+  TerminalGuard terminal_;
+  Renderer renderer_;
+  InputParser parser_;
+  int wakeFd_ = -1;
+  bool inputOpen_ = true;
+  bool outputIsTerminal_ = false;
+  bool writeFailed_ = false;
+  SteadyClock::time_point lastInput_{};
+  SteadyClock::time_point lastFrame_{};
+  bool framePending_ = false;
+  bool forceRedraw_ = false;  // after a resize, even an unchanged view is drawn again
+  std::string pendingView_;
+  std::string drawnView_;
+  bool drawnAny_ = false;
+};
+
+}  // namespace term

@@ -1,0 +1,81 @@
+#include "internal/term/signals.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+
+namespace term {
+namespace {
+
+// The pipe is made once and never closed, so a handler running during exit
+// never writes to a descriptor that was reused.
+std::atomic<int> writeFd{-1};
+std::atomic<int> readFd{-1};
+
+constexpr std::array<int, 3> kSignals = {SIGWINCH, SIGTERM, SIGINT};
+std::array<struct sigaction, 3> previous{};
+
+bool makePipe() {
+  static const bool made = [] {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    for (int fd : fds) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    readFd.store(fds[0]);
+    writeFd.store(fds[1]);
+    return true;
+  }();
+  return made;
+}
+
+void onSignal(int sig) {
+  int savedErrno = errno;
+  int fd = writeFd.load(std::memory_order_relaxed);
+  if (fd >= 0) {
+    auto byte = static_cast<unsigned char>(sig);
+    ssize_t ignored = write(fd, &byte, 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
+}
+
+}  // namespace
+
+SignalPipe::SignalPipe() {
+  if (!makePipe()) return;
+  unsigned char stale[64];
+  while (readSome(stale, sizeof stale) > 0) {
+  }
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous[i]);
+  installed_ = true;
+}
+
+SignalPipe::~SignalPipe() {
+  if (!installed_) return;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
+}
+
+bool SignalPipe::Ok() const { return installed_; }
+int SignalPipe::ReadFd() const { return readFd.load(); }
+
+long SignalPipe::readSome(unsigned char* buf, unsigned long size) const {
+  int fd = readFd.load();
+  if (fd < 0) return -1;
+  while (true) {
+    ssize_t n = read(fd, buf, size);
+    if (n < 0 && errno == EINTR) continue;
+    return static_cast<long>(n);
+  }
+}
+
+}  // namespace term
