@@ -57,7 +57,7 @@ class Builder {
   bool binary(Json::binary_t&) { return false; }  // never produced by the JSON format
   bool start_object(std::size_t) { return open(Node::Kind::Object); }
   bool key(Json::string_t& k) {
-    stack_.back()->members.emplace_back(std::move(k), Node{});
+    stack_.back()->members.push_back(NodeMember{std::move(k), Node{}});
     return true;
   }
   bool end_object() { return close(); }
@@ -81,7 +81,7 @@ class Builder {
     }
     Node* parent = stack_.back();
     if (parent->kind == Node::Kind::Array) return &parent->items.emplace_back();
-    return &parent->members.back().second;
+    return &parent->members.back().value;
   }
   bool put(Node&& n) {
     *slot() = std::move(n);
