@@ -1,9 +1,11 @@
 #include "internal/core/file/file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,6 +146,34 @@ TEST_F(FileTest, JsonWriteIntoAReadOnlyFolderKeepsTheTarget) {
   EXPECT_NE(r.error().text.find("Permission denied"), std::string::npos) << r.error().text;
   EXPECT_EQ(read("ro/vexlat.json"), "previous");
   EXPECT_TRUE(leftovers("ro").empty());
+}
+
+// A file-size limit makes every write past 16 bytes fail, for root as well.
+TEST_F(FileTest, FailedTempWriteKeepsTheTarget) {
+  write("conf.json", "previous");
+  write("data.bin", "previous");
+  std::string longName(64, 'x');
+  std::string longBase64(64, 'Q');
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto json = CreateFormatedJsonFile("conf.json", domain::Language{.Code = longName, .Name = "", .Main = false});
+  auto data = SaveBase64ToFile(longBase64, "data.bin");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  ASSERT_FALSE(json);
+  EXPECT_TRUE(json.error().text.starts_with("write json-")) << json.error().text;
+  EXPECT_NE(json.error().text.find("File too large"), std::string::npos) << json.error().text;
+  EXPECT_EQ(read("conf.json"), "previous");
+  // The direct fallback is only for a failed rename, not for a failed write.
+  ASSERT_FALSE(data);
+  EXPECT_TRUE(data.error().text.starts_with("write .tmp-")) << data.error().text;
+  EXPECT_EQ(read("data.bin"), "previous");
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(FileTest, SaveBase64ChecksInputBeforePath) {
