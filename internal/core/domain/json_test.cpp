@@ -1,6 +1,7 @@
 #include "internal/core/domain/json.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -306,6 +307,57 @@ TEST(JsonRead, LargeStringArrivesWhole) {
   auto f = ReadFirstValue<std::optional<CodecFile>>(json);
   ASSERT_TRUE(f && f->has_value());
   EXPECT_EQ((*f)->Base64.size(), payload.size());
+}
+
+}  // namespace
+}  // namespace vexlat::domain
+
+namespace vexlat::domain {
+namespace {
+
+// Long strings take a shortcut past the library's lexer; they must read as any other.
+TEST(JsonRead, LongStringsReadExactly) {
+  const std::string longText(5000, 'x');
+  struct Row {
+    std::string body;  // as written between the quotes
+    std::string value;
+  };
+  const Row rows[] = {
+      {longText, longText},
+      {longText + "\\u0041", longText + "A"},
+      {"\\n" + longText, "\n" + longText},
+      {longText + "\xC3\xA9", longText + "\xC3\xA9"},
+      {longText + "\xFF", longText + "\xEF\xBF\xBD"},
+  };
+  for (const Row& row : rows) {
+    std::string json = "{\"" + longText + "\":1,\"name\":\"" + row.body + "\",\"code\":\"" + row.body + "\"}";
+    auto l = ReadDocument<Language>(json);
+    ASSERT_TRUE(l) << l.error().text;
+    EXPECT_EQ(l->Name, row.value);
+    EXPECT_EQ(l->Code, row.value);
+  }
+}
+
+TEST(JsonRead, ErrorsAfterLongStringsKeepTheLibraryPositions) {
+  const std::string longText(5000, 'x');
+  const std::string rows[] = {
+      "{\"name\":\"" + longText + "\" \"code\":1}",
+      "{\"name\":\"" + longText + "\",}",
+      "{\"name\":\"" + longText + "\x01\"}",
+      "[\"" + longText + "\"] x",
+  };
+  for (const std::string& json : rows) {
+    auto l = ReadDocument<Language>(json);
+    ASSERT_FALSE(l);
+    std::string expected;
+    try {
+      auto parsed = nlohmann::json::parse(json);
+      ADD_FAILURE() << "the library accepted " << parsed.dump().substr(0, 40);
+    } catch (const nlohmann::json::exception& ex) {
+      expected = ex.what();
+    }
+    EXPECT_EQ(l.error().text, expected);
+  }
 }
 
 }  // namespace
