@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ struct Case {
   std::string bytes;
   std::vector<std::string> keys;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class KeyTable : public ::testing::TestWithParam<Case> {};
 

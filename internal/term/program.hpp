@@ -8,10 +8,10 @@
 #include <optional>
 #include <queue>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "internal/term/background.hpp"
 #include "internal/term/command.hpp"
 #include "internal/term/mailbox.hpp"
 #include "internal/term/messages.hpp"
@@ -74,11 +74,11 @@ void Program<Msg>::execute(const Cmd<Msg>& cmd) {
     case Cmd<Msg>::Kind::Run: {
       // Detached on purpose: quitting never waits for background work. The
       // thread keeps the mailbox alive; posts after the run are dropped.
-      std::thread([mailbox = mailbox_, work = cmd.work()] {
+      RunDetached([mailbox = mailbox_, work = cmd.work()] {
         if (!work) return;
         std::optional<Msg> msg = work();
         if (msg) mailbox->Post(std::move(*msg));
-      }).detach();
+      });
       return;
     }
   }
