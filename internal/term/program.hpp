@@ -92,8 +92,16 @@ void Program<Msg>::deliver(const Msg& msg) {
 
 template <class Msg>
 std::expected<void, std::string> Program<Msg>::Run() {
+  queue_.clear();
+  timers_ = {};
+  quit_ = false;
   mailbox_ = std::make_shared<Mailbox<Msg>>();
   if (!mailbox_->Ok()) return std::unexpected(std::string("could not create the wake-up pipe"));
+  // However the run ends (an exception from the model included), later posts are dropped.
+  struct CloseMailbox {
+    Mailbox<Msg>& mailbox;
+    ~CloseMailbox() { mailbox.Close(); }
+  } closeMailbox{*mailbox_};
   auto opened = Session::Open(options_, mailbox_->WakeFd());
   if (!opened) return std::unexpected(opened.error());
   Session& session = **opened;
@@ -136,7 +144,6 @@ std::expected<void, std::string> Program<Msg>::Run() {
       if (make) queue_.push_back(make(Clock::now()));
     }
   }
-  mailbox_->Close();
   session.Finish(view_);
   return result;
 }
