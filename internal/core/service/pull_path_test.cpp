@@ -41,6 +41,8 @@ struct TargetCase {
   bool accepted;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
+
 class TargetPathTest : public testing::TestWithParam<TargetCase> {};
 
 TEST_P(TargetPathTest, BuildsAndChecksTheTarget) {
