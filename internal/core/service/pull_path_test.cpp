@@ -123,6 +123,12 @@ TEST(CheckContainedTest, RefusesANulInThePath) {
   EXPECT_FALSE(CheckContained("locales/", "locales/fr.json\0/x"s, "fr.json"));
 }
 
+TEST(CheckContainedTest, NamesTheFileWithoutTerminalControls) {
+  auto status = CheckContained("locales/", "locales/../\x1b[2Jx", "../\x1b[2Jx");
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().text.find("\"../\\x1b[2Jx\""), std::string::npos) << status.error().text;
+}
+
 TEST(ContainingFolderTest, KeepsUpToTheLastSlash) {
   EXPECT_EQ(ContainingFolder("app/src/main/res/"), "app/src/main/res/");
   EXPECT_EQ(ContainingFolder("locales"), "");
