@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace vexlat::file {
 namespace {
@@ -31,12 +32,36 @@ std::string_view StripDataUrl(std::string_view text) {
 }
 
 Result<std::string> DecodeBase64(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
+  // Sized once and written through a pointer: this loop runs over every byte of
+  // every translation file, so it must not pay a capacity check per byte.
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* dst = out.data();
+  auto emit = [&dst](std::uint32_t bits, int bytes) {
+    *dst++ = static_cast<char>(bits >> 16);
+    if (bytes > 1) *dst++ = static_cast<char>(bits >> 8);
+    if (bytes > 2) *dst++ = static_cast<char>(bits);
+  };
+  auto finish = [&]() {
+    out.resize(static_cast<size_t>(dst - out.data()));
+    return std::move(out);
+  };
+  const auto value = [](char c) { return kValues[static_cast<unsigned char>(c)]; };
+
   std::uint32_t quantum[4];
   size_t filled = 0;
   size_t i = 0;
   while (i < text.size()) {
+    // Fast path: a whole quantum of four symbols with no line break in between.
+    if (filled == 0 && i + 4 <= text.size()) {
+      const std::int8_t a = value(text[i]), b = value(text[i + 1]), c = value(text[i + 2]), d = value(text[i + 3]);
+      if ((a | b | c | d) >= 0) {
+        emit((static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
+                 (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d),
+             3);
+        i += 4;
+        continue;
+      }
+    }
     char c = text[i];
     if (isLineBreak(c)) {
       ++i;
@@ -55,24 +80,20 @@ Result<std::string> DecodeBase64(std::string_view text) {
       while (i < text.size() && isLineBreak(text[i])) ++i;
       if (i != text.size()) return illegalAt(i);  // nothing may follow the padding
       std::uint32_t bits = (quantum[0] << 18) | (quantum[1] << 12) | (filled == 3 ? quantum[2] << 6 : 0);
-      out.push_back(static_cast<char>(bits >> 16));
-      if (filled == 3) out.push_back(static_cast<char>(bits >> 8));
-      return out;
+      emit(bits, filled == 3 ? 2 : 1);
+      return finish();
     }
-    std::int8_t v = kValues[static_cast<unsigned char>(c)];
+    std::int8_t v = value(c);
     if (v < 0) return illegalAt(i);
     quantum[filled++] = static_cast<std::uint32_t>(v);
     if (filled == 4) {
-      std::uint32_t bits = (quantum[0] << 18) | (quantum[1] << 12) | (quantum[2] << 6) | quantum[3];
-      out.push_back(static_cast<char>(bits >> 16));
-      out.push_back(static_cast<char>(bits >> 8));
-      out.push_back(static_cast<char>(bits));
+      emit((quantum[0] << 18) | (quantum[1] << 12) | (quantum[2] << 6) | quantum[3], 3);
       filled = 0;
     }
     ++i;
   }
   if (filled != 0) return illegalAt(text.size());  // missing padding
-  return out;
+  return finish();
 }
 
 Result<std::string> DecodePayload(std::string_view text) {
