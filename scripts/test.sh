@@ -21,41 +21,54 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+started=$SECONDS
+elapsed() { echo "   (${1}: $((SECONDS - started)) s since start)"; }
+
 run_unit_tests() {
   local dir=$1
+  elapsed "built $dir"
   echo "== unit tests: $dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 120
 }
 
-configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug \
+# No debug info and light optimisation: the three builds dominate the run's time.
+configure_and_build build/test -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 \
   -DVEXLAT_BASE_URL="https://localhost:${E2E_PORT}/api"
 run_unit_tests build/test
 
-configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLAT_SANITIZE=address,undefined
+configure_and_build build/asan -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DVEXLAT_SANITIZE=address,undefined
 run_unit_tests build/asan
 
-configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLAT_SANITIZE=thread
+configure_and_build build/tsan -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DVEXLAT_SANITIZE=thread
 run_unit_tests build/tsan
 
 echo "== fuzz targets"
-CC=clang-16 CXX=clang++-16 configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang-16 CXX=clang++-16 configure_and_build build/fuzz -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
   -DVEXLAT_FUZZ=ON -DVEXLAT_TESTS=OFF
 fuzz_passed=0
 while IFS= read -r target; do
   name=$(basename "$target")
   corpus=$(mktemp -d)
-  seeds=""
   echo "-- $name"
-  "$target" -runs=30000 -max_total_time=60 -timeout=5 $corpus $seeds 2>&1 | tail -2
+  log="$corpus.log"
+  if ! "$target" -runs=30000 -max_total_time=60 -timeout=5 "$corpus" >"$log" 2>&1; then
+    tail -60 "$log"
+    echo "fuzz target $name failed" >&2
+    exit 1
+  fi
+  tail -1 "$log"
+  rm -f "$log"
   rm -rf "$corpus"
   fuzz_passed=$((fuzz_passed + 1))
 done < <(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort)
 echo "fuzz: ${fuzz_passed} passed, 0 failed"
+elapsed "fuzzed"
 
 echo "== end-to-end tests"
 export VEXLAT_BUILD_DIR="$PWD/build/test"
 export VEXLAT_E2E_PORT="$E2E_PORT"
 status=0
 /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e || status=$?
+elapsed "end-to-end tests run"
 # pytest's 5 means no test was collected, which must not pass silently.
 exit "$status"
