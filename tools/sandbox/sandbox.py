@@ -1,0 +1,326 @@
+#!/usr/bin/python3
+"""A local HTTPS stand-in for the localisation service.
+
+    sandbox.py [--host 127.0.0.1] [--port N] [--state-dir DIR] [--verbose]
+
+Prints SSL_CERT_FILE=, BASE_URL=, DEMO_API_KEY= and READY (one line each) and
+serves until SIGTERM or SIGINT. Control endpoints under /_sandbox/ let tests
+replace answers (status, body, delay, a dripping body) and read the request log.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import socket
+import ssl
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+import sandbox_certs
+import sandbox_data
+
+EXPORT_PREFIX = "/api/codec/export/"
+
+
+class Rules:
+    """Answers that tests put in place of the normal ones, per exact path."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._rules = []
+
+    def add(self, rule):
+        with self._lock:
+            self._rules.append(rule)
+
+    def clear(self):
+        with self._lock:
+            self._rules.clear()
+
+    def take(self, path):
+        """The newest live rule for path, counting one use of it."""
+        with self._lock:
+            for rule in reversed(self._rules):
+                if rule["path"] != path:
+                    continue
+                if rule["times"] is not None:
+                    rule["times"] -= 1
+                    if rule["times"] <= 0:
+                        self._rules.remove(rule)
+                return dict(rule)
+        return None
+
+
+def parse_rule(data):
+    """Validates a rule posted by a test; raises ValueError with the reason."""
+    if not isinstance(data, dict):
+        raise ValueError("rule must be a JSON object")
+    path = data.get("path")
+    if not isinstance(path, str) or not path.startswith("/"):
+        raise ValueError("path must be a text beginning with /")
+    rule = {"path": path, "status": None, "body": None, "delay": 0.0, "drip": None, "times": None,
+            "headers": {}}
+    if data.get("status") is not None:
+        if not isinstance(data["status"], int) or not 100 <= data["status"] <= 999:
+            raise ValueError("status must be an integer from 100 to 999")
+        rule["status"] = data["status"]
+    if data.get("body") is not None:
+        if not isinstance(data["body"], str):
+            raise ValueError("body must be a text")
+        rule["body"] = data["body"]
+    if data.get("delay") is not None:
+        rule["delay"] = float(data["delay"])
+    if data.get("drip") is not None:
+        drip = data["drip"]
+        chunk = int(drip.get("chunk", 1))
+        interval = float(drip.get("interval", 0.5))
+        if chunk < 1 or interval < 0:
+            raise ValueError("drip needs chunk >= 1 and interval >= 0")
+        rule["drip"] = {"chunk": chunk, "interval": interval}
+    if data.get("times") is not None:
+        if not isinstance(data["times"], int) or data["times"] < 1:
+            raise ValueError("times must be a positive integer or null")
+        rule["times"] = data["times"]
+    if data.get("headers") is not None:
+        headers = data["headers"]
+        if not isinstance(headers, dict) or not all(
+                isinstance(k, str) and isinstance(v, str) for k, v in headers.items()):
+            raise ValueError("headers must map texts to texts")
+        rule["headers"] = headers
+    return rule
+
+
+def api_answer(path, api_key):
+    """The normal (status, JSON value) of an /api path for a key."""
+    if api_key not in (sandbox_data.DEMO_KEY, sandbox_data.LIMITED_KEY):
+        return 401, {"error": "invalid API key"}
+    if path == "/api/metadata/cli-version":
+        return 200, sandbox_data.VERSION
+    if path == "/api/cli/projects":
+        return 200, sandbox_data.projects_answer()
+    if path == "/api/metadata/platforms":
+        return 200, sandbox_data.PLATFORMS
+    if path.startswith(EXPORT_PREFIX):
+        parts = path[len(EXPORT_PREFIX):].split("/")
+        if len(parts) == 3:
+            project_id, language, platform = parts
+            project = sandbox_data.project_by_id(project_id)
+            if project is None or sandbox_data.platform_by_code(platform) is None:
+                return 404, {"error": "no such project or platform"}
+            if language not in project["languages"]:
+                return 404, {"error": "no such language in this project"}
+            if api_key == sandbox_data.LIMITED_KEY and project_id in sandbox_data.LIMITED_EXPORT_DENIED:
+                return 403, {"error": "this key may not export this project"}
+            return 200, sandbox_data.export_answer(platform, language)
+    return 404, {"error": "not found"}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"  # keep-alive: clients reuse their connection
+    server_version = "vexlat-sandbox/1"
+    timeout = 60  # idle keep-alive connections are closed after this long
+
+    def __init__(self, request, client_address, server, connection_id):
+        self.connection_id = connection_id
+        super().__init__(request, client_address, server)
+
+    def log_message(self, format, *args):  # noqa: A002 (name fixed by the base class)
+        if self.server.verbose:
+            sys.stderr.write(f"[conn {self.connection_id}] {format % args}\n")
+
+    # -- plumbing -------------------------------------------------------------
+
+    def _path(self):
+        return urllib.parse.urlsplit(self.path).path
+
+    def _read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
+
+    def _send(self, status, body, headers=None, delay=0.0, drip=None):
+        if delay > 0:
+            time.sleep(delay)
+        # These statuses carry no body by definition; sending one would corrupt the stream.
+        if status < 200 or status in (204, 304):
+            body = b""
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.flush()
+        if drip is None:
+            self.wfile.write(body)
+            return
+        for start in range(0, len(body), drip["chunk"]):
+            self.wfile.write(body[start:start + drip["chunk"]])
+            self.wfile.flush()
+            if start + drip["chunk"] < len(body):
+                time.sleep(drip["interval"])
+
+    def _send_json(self, status, value):
+        self._send(status, json.dumps(value).encode("utf-8"))
+
+    # -- control endpoints ------------------------------------------------------
+
+    def _control(self, method, path):
+        server = self.server
+        if path == "/_sandbox/rules" and method == "POST":
+            try:
+                rule = parse_rule(json.loads(self._read_body() or b"null"))
+            except (ValueError, TypeError, AttributeError) as error:
+                self._send_json(400, {"error": str(error)})
+                return
+            server.rules.add(rule)
+            self._send_json(200, {"ok": True})
+        elif path == "/_sandbox/rules" and method == "DELETE":
+            server.rules.clear()
+            self._send_json(200, {"ok": True})
+        elif path == "/_sandbox/log" and method == "GET":
+            with server.log_lock:
+                entries = list(server.log)
+            self._send_json(200, entries)
+        elif path == "/_sandbox/log" and method == "DELETE":
+            with server.log_lock:
+                server.log.clear()
+            self._send_json(200, {"ok": True})
+        else:
+            self._send_json(404, {"error": "no such control endpoint"})
+
+    # -- the API ------------------------------------------------------------------
+
+    def _api(self, method, path):
+        api_key = self.headers.get("X-API-Key")
+        with self.server.log_lock:
+            self.server.log.append({"method": method, "path": path, "api_key": api_key,
+                                    "connection": self.connection_id})
+        rule = self.server.rules.take(path)
+        if rule is not None and rule["body"] is not None:
+            status, body = 200, rule["body"].encode("utf-8")
+        elif method != "GET":
+            status, body = 405, b'{"error":"method not allowed"}'
+        else:
+            status, value = api_answer(path, api_key)
+            body = json.dumps(value, ensure_ascii=False).encode("utf-8")
+        if rule is None:
+            self._send(status, body)
+            return
+        headers = dict(rule["headers"])
+        # With no body of its own, a rule's status 200 (the helper's default) keeps the
+        # normal answer, so a rule that only delays or drips changes nothing else.
+        if rule["status"] is not None and (rule["body"] is not None or rule["status"] != 200):
+            status = rule["status"]
+        if 300 <= status < 400 and "Location" not in headers:
+            # A redirect that a client wrongly follows shows up in the log.
+            headers["Location"] = "/api/metadata/cli-version"
+        self._send(status, body, headers=headers, delay=rule["delay"], drip=rule["drip"])
+
+    def _dispatch(self, method):
+        path = self._path()
+        if method == "POST" and not path.startswith("/_sandbox/"):
+            self._read_body()
+        try:
+            if path.startswith("/_sandbox/"):
+                self._control(method, path)
+            elif path == "/api" or path.startswith("/api/"):
+                self._api(method, path)
+            else:
+                self._send_json(404, {"error": "not found"})
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, socket.timeout):
+            # The client gave up (for instance at its time limit): drop the connection.
+            self.close_connection = True
+
+    def do_GET(self):  # noqa: N802 (name fixed by the base class)
+        self._dispatch("GET")
+
+    def do_POST(self):  # noqa: N802
+        self._dispatch("POST")
+
+    def do_DELETE(self):  # noqa: N802
+        self._dispatch("DELETE")
+
+    def do_PUT(self):  # noqa: N802
+        self._dispatch("PUT")
+
+
+class SandboxServer(ThreadingHTTPServer):
+    daemon_threads = True
+    block_on_close = False
+    allow_reuse_address = True
+
+    def __init__(self, address, tls_context, verbose):
+        self.tls_context = tls_context
+        self.verbose = verbose
+        self.rules = Rules()
+        self.log = []
+        self.log_lock = threading.Lock()
+        self._next_connection = 0
+        self._connection_lock = threading.Lock()
+        super().__init__(address, Handler)
+
+    def finish_request(self, request, client_address):
+        # Runs on the connection's own thread, so a slow TLS handshake holds up no one else.
+        with self._connection_lock:
+            self._next_connection += 1
+            connection_id = self._next_connection
+        try:
+            request.settimeout(30)
+            tls = self.tls_context.wrap_socket(request, server_side=True)
+        except (OSError, ssl.SSLError):
+            return
+        try:
+            Handler(tls, client_address, self, connection_id)
+        except (OSError, ssl.SSLError):
+            pass
+        finally:
+            try:
+                tls.close()
+            except OSError:
+                pass
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--state-dir", help="folder for the certificates (default: a fresh temp dir)")
+    parser.add_argument("--verbose", action="store_true", help="log every request on stderr")
+    args = parser.parse_args()
+
+    own_state = args.state_dir is None
+    state_dir = tempfile.mkdtemp(prefix="vexlat-sandbox-") if own_state else args.state_dir
+    os.makedirs(state_dir, exist_ok=True)
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    signal.signal(signal.SIGINT, lambda *_: stop.set())
+    try:
+        paths = sandbox_certs.make_certificates(state_dir)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(paths["server"], paths["server_key"])
+        server = SandboxServer((args.host, args.port), context, args.verbose)
+        port = server.server_address[1]
+        serving = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2},
+                                   daemon=True)
+        serving.start()
+        print(f"SSL_CERT_FILE={paths['ca']}", flush=True)
+        print(f"BASE_URL=https://localhost:{port}/api", flush=True)
+        print(f"DEMO_API_KEY={sandbox_data.DEMO_KEY}", flush=True)
+        print("READY", flush=True)
+        while not stop.wait(1.0):
+            pass
+        server.shutdown()
+        server.server_close()
+    finally:
+        if own_state:
+            shutil.rmtree(state_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,110 @@
+"""Starts the sandbox service for a test and talks to its control endpoints.
+
+    from sandbox_control import Sandbox
+    with Sandbox(port=0) as sb:
+        sb.add_rule("/api/cli/projects", status=500)
+        ...  # run the client against sb.base_url with SSL_CERT_FILE=sb.ca_file
+        assert [e["path"] for e in sb.log()] == ["/api/cli/projects"]
+"""
+
+import http.client
+import json
+import os
+import ssl
+import subprocess
+import threading
+
+PYTHON = "/usr/bin/python3"
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sandbox.py")
+
+
+class Sandbox:
+    def __init__(self, port=0, host="127.0.0.1", state_dir=None, start_timeout=30.0):
+        self._args = [PYTHON, SCRIPT, "--host", host, "--port", str(port)]
+        if state_dir is not None:
+            self._args += ["--state-dir", state_dir]
+        self._start_timeout = start_timeout
+        self._process = None
+        self.ca_file = self.base_url = self.demo_key = None
+        self.port = None
+
+    # -- lifecycle --------------------------------------------------------------
+
+    def start(self):
+        self._process = subprocess.Popen(self._args, stdout=subprocess.PIPE, text=True)
+        lines = {}
+        done = threading.Event()
+
+        def read_lines():
+            for line in self._process.stdout:
+                line = line.strip()
+                if line == "READY":
+                    done.set()
+                    return
+                key, _, value = line.partition("=")
+                lines[key] = value
+            done.set()
+
+        reader = threading.Thread(target=read_lines, daemon=True)
+        reader.start()
+        if not done.wait(self._start_timeout) or "BASE_URL" not in lines:
+            self.stop()
+            raise RuntimeError("the sandbox did not start")
+        self.ca_file = lines["SSL_CERT_FILE"]
+        self.base_url = lines["BASE_URL"]
+        self.demo_key = lines["DEMO_API_KEY"]
+        self.port = int(self.base_url.split(":")[2].split("/")[0])
+        return self
+
+    def stop(self):
+        if self._process is None:
+            return
+        if self._process.poll() is None:
+            self._process.terminate()
+            try:
+                self._process.wait(10)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait()
+        if self._process.stdout is not None:
+            self._process.stdout.close()
+        self._process = None
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # -- control endpoints --------------------------------------------------------
+
+    def _call(self, method, path, value=None):
+        context = ssl.create_default_context(cafile=self.ca_file)
+        connection = http.client.HTTPSConnection("localhost", self.port, context=context, timeout=30)
+        try:
+            body = None if value is None else json.dumps(value)
+            headers = {} if body is None else {"Content-Type": "application/json"}
+            connection.request(method, path, body=body, headers=headers)
+            response = connection.getresponse()
+            text = response.read().decode("utf-8")
+            if response.status != 200:
+                raise RuntimeError(f"{method} {path}: {response.status} {text}")
+            return json.loads(text)
+        finally:
+            connection.close()
+
+    def add_rule(self, path, status=200, body=None, delay=0, drip=None, times=None, headers=None):
+        rule = {"path": path, "status": status, "body": body, "delay": delay, "drip": drip,
+                "times": times}
+        if headers is not None:
+            rule["headers"] = headers
+        self._call("POST", "/_sandbox/rules", rule)
+
+    def clear_rules(self):
+        self._call("DELETE", "/_sandbox/rules")
+
+    def log(self):
+        return self._call("GET", "/_sandbox/log")
+
+    def clear_log(self):
+        self._call("DELETE", "/_sandbox/log")
