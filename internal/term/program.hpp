@@ -99,9 +99,10 @@ std::expected<void, std::string> Program<Msg>::Run() {
   Session& session = **opened;
 
   std::expected<void, std::string> result;
-  execute(model_.Init());
+  Cmd<Msg> initCmd = model_.Init();
   view_ = model_.View();
-  session.Draw(view_);
+  session.Draw(view_);  // the first frame goes out before Init's commands start
+  execute(initCmd);
   if (auto size = session.Size()) queue_.push_back(Msg{*size});
 
   while (!quit_) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <vector>
 
 #include "internal/term/width.hpp"
@@ -21,18 +21,22 @@ struct Cell {
 
 // Splits a true-colour bar into its cells and the percentage after them.
 std::vector<Cell> cells(const std::string& bar, std::string& percent) {
-  static const std::regex cell("\x1b\\[38;2;(\\d+);(\\d+);(\\d+)m(\xE2\x96[\x88\x91])\x1b\\[0m");
+  static const std::string open = "\x1b[38;2;";
+  static const std::string close = "\x1b[0m";
   std::vector<Cell> out;
-  auto it = std::sregex_iterator(bar.begin(), bar.end(), cell);
-  std::size_t end = 0;
-  for (; it != std::sregex_iterator(); ++it) {
-    EXPECT_EQ(static_cast<std::size_t>(it->position()), end) << "unexpected bytes in " << bar;
+  std::size_t pos = 0;
+  while (bar.compare(pos, open.size(), open) == 0) {
+    std::size_t m = bar.find('m', pos);
+    int r = 0, g = 0, b = 0;
+    EXPECT_EQ(std::sscanf(bar.c_str() + pos + open.size(), "%d;%d;%d", &r, &g, &b), 3);
     char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]));
-    out.push_back(Cell{(*it)[4], hex});
-    end = static_cast<std::size_t>(it->position() + it->length());
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", r, g, b);
+    std::string glyph = bar.substr(m + 1, 3);
+    EXPECT_EQ(bar.compare(m + 4, close.size(), close), 0) << bar;
+    out.push_back(Cell{glyph, hex});
+    pos = m + 4 + close.size();
   }
-  percent = bar.substr(end);
+  percent = bar.substr(pos);
   return out;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A local HTTPS stand-in for the localisation service.
 
-    sandbox.py [--host 127.0.0.1] [--port N] [--state-dir DIR] [--verbose]
+    sandbox.py [--host 127.0.0.1] [--port N] [--state-dir DIR] [--verbose] [--exit-on-stdin-eof]
 
 Prints SSL_CERT_FILE=, BASE_URL=, DEMO_API_KEY= and READY (one line each) and
 serves until SIGTERM or SIGINT. Control endpoints under /_sandbox/ let tests
@@ -272,6 +272,9 @@ class SandboxServer(ThreadingHTTPServer):
             connection_id = self._next_connection
         try:
             request.settimeout(30)
+            # Headers and body go out in separate writes; without this, Nagle's
+            # algorithm and delayed ACKs add 40 ms to every answer.
+            request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             tls = self.tls_context.wrap_socket(request, server_side=True)
         except (OSError, ssl.SSLError):
             return
@@ -292,6 +295,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--state-dir", help="folder for the certificates (default: a fresh temp dir)")
     parser.add_argument("--verbose", action="store_true", help="log every request on stderr")
+    parser.add_argument("--exit-on-stdin-eof", action="store_true",
+                        help="stop when standard input closes (the starting process has died)")
     args = parser.parse_args()
 
     own_state = args.state_dir is None
@@ -300,6 +305,12 @@ def main():
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
     signal.signal(signal.SIGINT, lambda *_: stop.set())
+    if args.exit_on_stdin_eof:
+        def watch_stdin():
+            while sys.stdin.buffer.read(4096):
+                pass
+            stop.set()
+        threading.Thread(target=watch_stdin, daemon=True).start()
     try:
         paths = sandbox_certs.make_certificates(state_dir)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

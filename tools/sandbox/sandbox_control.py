@@ -20,7 +20,7 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sandbox.py")
 
 class Sandbox:
     def __init__(self, port=0, host="127.0.0.1", state_dir=None, start_timeout=30.0):
-        self._args = [PYTHON, SCRIPT, "--host", host, "--port", str(port)]
+        self._args = [PYTHON, SCRIPT, "--host", host, "--port", str(port), "--exit-on-stdin-eof"]
         if state_dir is not None:
             self._args += ["--state-dir", state_dir]
         self._start_timeout = start_timeout
@@ -31,7 +31,8 @@ class Sandbox:
     # -- lifecycle --------------------------------------------------------------
 
     def start(self):
-        self._process = subprocess.Popen(self._args, stdout=subprocess.PIPE, text=True)
+        # The sandbox stops by itself when this process dies and its stdin closes.
+        self._process = subprocess.Popen(self._args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         lines = {}
         done = threading.Event()
 
@@ -66,8 +67,9 @@ class Sandbox:
             except subprocess.TimeoutExpired:
                 self._process.kill()
                 self._process.wait()
-        if self._process.stdout is not None:
-            self._process.stdout.close()
+        for stream in (self._process.stdin, self._process.stdout):
+            if stream is not None:
+                stream.close()
         self._process = None
 
     def __enter__(self):

@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "internal/core/domain/json.hpp"
 #include "internal/core/error.hpp"
 
 namespace vexlat::network {
@@ -10,10 +12,27 @@ namespace vexlat::network {
 // The compiled-in address of the service's API, without a trailing "/".
 extern const std::string_view BaseURL;
 
+// The whole exchange (connect, send, wait, body) must end within this time.
+inline constexpr int RequestTimeLimitMs = 5000;
+
+// GET of baseUrl + path with the stored API key. Returns the body of a 200
+// answer; every other status, and every transport failure, is an error.
+Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path);
+
 // GET of baseUrl + path with the stored API key; a 200 answer's first JSON value
 // is decoded into `destination`. Tests use GetFrom with the sandbox's address.
 template <class T>
-Status GetFrom(std::string_view baseUrl, std::string_view path, T& destination);
+Status GetFrom(std::string_view baseUrl, std::string_view path, T& destination) {
+  Result<T> value;
+  {
+    auto body = FetchBody(baseUrl, path);
+    if (!body) return std::unexpected(std::move(body.error()));
+    value = domain::ReadFirstValue<T>(*body);
+  }  // the body is freed here, before the caller goes on with the decoded value
+  if (!value) return std::unexpected(std::move(value.error()));
+  destination = std::move(*value);
+  return {};
+}
 
 template <class T>
 Status Get(std::string_view path, T& destination) {

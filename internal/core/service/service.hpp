@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "internal/core/domain/records.hpp"
@@ -13,5 +14,12 @@ Result<std::vector<domain::Platform>> GetPlatforms();
 
 // Downloads and writes every configured language's file; stops at the first error.
 Status Pull();
+
+// The same operations against another address than the compiled-in one
+// (the local sandbox in tests, a local server in benchmarks).
+Result<domain::Version> GetLatestVersionFrom(std::string_view baseUrl);
+Result<std::vector<domain::Project>> GetProjectsFrom(std::string_view baseUrl);
+Result<std::vector<domain::Platform>> GetPlatformsFrom(std::string_view baseUrl);
+Status PullFrom(std::string_view baseUrl);
 
 }  // namespace vexlat::service

@@ -70,6 +70,9 @@ class Example : public term::Model<Msg> {
     out += "  size " + std::to_string(width_) + "x" + std::to_string(height_) + "  last key: [" + lastKey_ + "]\n";
     out += "  " + status_ + "\n";
     out += "  " + std::string(static_cast<std::size_t>(std::max(width_ - 4, 0)), '=') + "|\n";
+    out += "  ";
+    for (int i = 0; i < 10; ++i) out += "0123456789";  // wider than most terminals: cut, never wrapped
+    out += "\n  end\n";
     return out;
   }
 

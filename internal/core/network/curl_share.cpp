@@ -1,0 +1,101 @@
+#include "internal/core/network/curl_share.hpp"
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace vexlat::network {
+
+CURLcode GlobalInit() {
+  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+  return result;
+}
+
+namespace {
+
+// Runs GlobalInit while the program loads, before main can start threads.
+[[maybe_unused]] const CURLcode initAtLoad = GlobalInit();
+
+// One mutex per kind of shared data, as libcurl asks of the lock callbacks.
+struct ShareLocks {
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes;
+};
+
+void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* userp) {
+  static_cast<ShareLocks*>(userp)->mutexes[data].lock();
+}
+
+void unlockShare(CURL*, curl_lock_data data, void* userp) {
+  static_cast<ShareLocks*>(userp)->mutexes[data].unlock();
+}
+
+CURLSH* newShare() {
+  CURLSH* share = curl_share_init();
+  if (share == nullptr) return nullptr;
+  auto* locks = new (std::nothrow) ShareLocks;  // lives as long as the share handle: for good
+  if (locks == nullptr) {
+    curl_share_cleanup(share);
+    return nullptr;
+  }
+  bool ok = curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lockShare) == CURLSHE_OK &&
+            curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlockShare) == CURLSHE_OK &&
+            curl_share_setopt(share, CURLSHOPT_USERDATA, locks) == CURLSHE_OK;
+  for (curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS}) {
+    ok = ok && curl_share_setopt(share, CURLSHOPT_SHARE, data) == CURLSHE_OK;
+  }
+  if (!ok) {
+    curl_share_cleanup(share);
+    delete locks;
+    return nullptr;
+  }
+  return share;
+}
+
+// Idle share handles; the last one returned is lent first, so calls in a row
+// find the connection the previous call left open.
+struct SharePool {
+  std::mutex mutex;
+  std::vector<CURLSH*> idle;  // capacity kept at `made`, so returning one never allocates
+  std::size_t made = 0;
+};
+
+SharePool& pool() {
+  static auto* const instance = new SharePool;  // never destroyed, see the header
+  return *instance;
+}
+
+}  // namespace
+
+BorrowedShare::BorrowedShare() {
+  SharePool& shares = pool();
+  {
+    std::lock_guard lock(shares.mutex);
+    if (!shares.idle.empty()) {
+      share_ = shares.idle.back();
+      shares.idle.pop_back();
+      return;
+    }
+    try {
+      shares.idle.reserve(shares.made + 1);
+    } catch (const std::bad_alloc&) {
+      share_ = nullptr;
+      return;
+    }
+    ++shares.made;
+  }
+  share_ = newShare();
+  if (share_ != nullptr) return;
+  std::lock_guard lock(shares.mutex);
+  --shares.made;
+}
+
+BorrowedShare::~BorrowedShare() {
+  if (share_ == nullptr) return;
+  SharePool& shares = pool();
+  std::lock_guard lock(shares.mutex);
+  shares.idle.push_back(share_);
+}
+
+}  // namespace vexlat::network

@@ -1,0 +1,191 @@
+#include "internal/core/network/request.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "internal/core/conf/conf.hpp"
+#include "internal/core/network/curl_share.hpp"
+
+namespace vexlat::network {
+
+extern const std::string_view BaseURL = VEXLAT_BASE_URL;
+
+namespace {
+
+// Caps what a Content-Length may make us reserve up front: a lying server then
+// costs address space, while memory in use grows only with what it really sends.
+constexpr curl_off_t maxBodyReserve = curl_off_t{128} << 20;
+// Bound on all header lines of one answer, so headers cannot grow without limit.
+constexpr std::size_t maxHeaderBytes = 256 * 1024;
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// What the callbacks learn during one transfer.
+struct Transfer {
+  CURL* easy = nullptr;
+  long status = 0;  // the final status, once its headers are complete
+  std::size_t headerBytes = 0;
+  bool headersTooLarge = false;
+  bool outOfMemory = false;
+  std::string body;
+};
+
+std::string statusError(long status) {
+  const char* format = status == 401   ? "Unauthorized status code: %d"
+                       : status == 403 ? "Forbidden status code: %d"
+                                       : "Unexpected status code: %d";
+  char text[64];
+  std::snprintf(text, sizeof text, format, static_cast<int>(status));
+  return text;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* userp) {
+  auto& transfer = *static_cast<Transfer*>(userp);
+  const size_t length = size * count;
+  transfer.headerBytes += length;
+  if (transfer.headerBytes > maxHeaderBytes) {
+    transfer.headersTooLarge = true;
+    return 0;
+  }
+  const std::string_view line(data, length);
+  if (line != "\r\n" && line != "\n") return length;
+  // The end of one block of headers: the status is known before any body byte.
+  long status = 0;
+  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 100 && status < 200) return length;  // interim answer; the final one follows
+  transfer.status = status;
+  if (status != 200) return 0;  // a refused answer's body is not read
+  curl_off_t contentLength = -1;
+  if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength) == CURLE_OK &&
+      contentLength > 0) {
+    try {
+      transfer.body.reserve(static_cast<size_t>(std::min(contentLength, maxBodyReserve)));
+    } catch (const std::bad_alloc&) {
+      transfer.outOfMemory = true;
+      return 0;
+    }
+  }
+  return length;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* userp) {
+  auto& transfer = *static_cast<Transfer*>(userp);
+  const size_t length = size * count;
+  if (transfer.status != 200) return 0;
+  try {
+    transfer.body.append(data, length);
+  } catch (const std::bad_alloc&) {
+    transfer.outOfMemory = true;
+    return 0;
+  }
+  return length;
+}
+
+// The trust store: a CA file or folder named by the environment, as OpenSSL
+// reads them, in place of the built-in one of the same kind.
+CURLcode setTrustStore(CURL* easy) {
+  const char* file = std::getenv("SSL_CERT_FILE");
+  if (file != nullptr && *file != '\0') {
+    if (CURLcode rc = curl_easy_setopt(easy, CURLOPT_CAINFO, file); rc != CURLE_OK) return rc;
+  }
+  const char* dir = std::getenv("SSL_CERT_DIR");
+  if (dir != nullptr && *dir != '\0') {
+    if (CURLcode rc = curl_easy_setopt(easy, CURLOPT_CAPATH, dir); rc != CURLE_OK) return rc;
+  }
+  return CURLE_OK;
+}
+
+}  // namespace
+
+Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(RequestTimeLimitMs);
+
+  if (CURLcode rc = GlobalInit(); rc != CURLE_OK) return Fail(curl_easy_strerror(rc));
+
+  // The URL is parsed before the configuration is read, so a bad one is
+  // reported even when the configuration cannot be.
+  std::string urlText;
+  urlText.reserve(baseUrl.size() + path.size());
+  urlText.append(baseUrl).append(path);
+  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (!url) return Fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+  if (urlText.find('\0') != std::string::npos) return Fail(curl_url_strerror(CURLUE_MALFORMED_INPUT));
+  // PATH_AS_IS: the path goes out exactly as given, "." and ".." included.
+  if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, urlText.c_str(), CURLU_PATH_AS_IS); rc != CURLUE_OK) {
+    return Fail(curl_url_strerror(rc));
+  }
+
+  auto conf = conf::Instance();
+  if (!conf) return std::unexpected(std::move(conf.error()));
+  const std::string& apiKey = (*conf)->ApiKey;
+  // A line break would end the header and smuggle the rest in as headers of its own.
+  if (apiKey.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    return Fail("The API key contains a line break or a NUL character");
+  }
+  // "Name;" is libcurl's spelling of a header sent with an empty value.
+  const std::string header = apiKey.empty() ? "X-API-Key;" : "X-API-Key: " + apiKey;
+  std::unique_ptr<curl_slist, SlistDeleter> headers(curl_slist_append(nullptr, header.c_str()));
+  if (!headers) return Fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+
+  // Declared before the easy handle, so all of these outlive it.
+  BorrowedShare share;
+  Transfer transfer;
+  char errorText[CURL_ERROR_SIZE] = "";
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!easy) return Fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+  transfer.easy = easy.get();
+
+  const auto remaining =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (remaining <= 0) return Fail(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+
+  CURL* h = easy.get();
+  CURLcode rc = CURLE_OK;
+  auto set = [&rc](CURLcode result) {
+    if (rc == CURLE_OK) rc = result;
+  };
+  set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText));
+  set(curl_easy_setopt(h, CURLOPT_CURLU, url.get()));
+  set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+  set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"));
+  set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
+  set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
+  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+  set(setTrustStore(h));
+  set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+  set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining)));
+  set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader));
+  set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer));
+  set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody));
+  set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer));
+  if (share.get() != nullptr) set(curl_easy_setopt(h, CURLOPT_SHARE, share.get()));
+  if (rc != CURLE_OK) return Fail(curl_easy_strerror(rc));
+
+  rc = curl_easy_perform(h);
+  if (transfer.status != 0 && transfer.status != 200) return Fail(statusError(transfer.status));
+  if (transfer.headersTooLarge) return Fail("The answer's headers are too large");
+  if (transfer.outOfMemory) return Fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+  if (rc != CURLE_OK) return Fail(errorText[0] != '\0' ? errorText : curl_easy_strerror(rc));
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  if (status != 200) return Fail(statusError(status));
+  return std::move(transfer.body);
+}
+
+}  // namespace vexlat::network

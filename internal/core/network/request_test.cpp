@@ -1,0 +1,207 @@
+#include "internal/core/network/request.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "internal/core/conf/conf.hpp"
+#include "internal/core/domain/records.hpp"
+#include "internal/core/network/sandbox_process.hpp"
+
+namespace vexlat::network {
+namespace {
+
+using testing::SandboxProcess;
+
+constexpr const char* versionPath = "/metadata/cli-version";
+constexpr const char* versionApiPath = "/api/metadata/cli-version";
+
+class GetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox().ClearRules();
+    sandbox().ClearLog();
+    conf::ResetInstanceForTesting();
+    conf::SetApiKey("vexlat-demo-key");
+  }
+  void TearDown() override { conf::ResetInstanceForTesting(); }
+
+  static SandboxProcess& sandbox() { return SandboxProcess::Shared(); }
+  static const std::string& base() { return sandbox().BaseUrl(); }
+
+  // A rule answering the version path with `status` and `body`.
+  static void answer(int status, const std::string& body) {
+    sandbox().AddRule(nlohmann_rule(status, body));
+  }
+  static std::string nlohmann_rule(int status, const std::string& body) {
+    std::string escaped;
+    for (char c : body) {
+      if (c == '"' || c == '\\') escaped.push_back('\\');
+      escaped.push_back(c);
+    }
+    return std::string(R"({"path": ")") + versionApiPath + R"(", "status": )" + std::to_string(status) +
+           R"(, "body": ")" + escaped + "\"}";
+  }
+  testing::ScratchDir scratch_;
+};
+
+TEST_F(GetTest, DecodesTheAnswerAndSendsTheKey) {
+  domain::Version version;
+  ASSERT_TRUE(GetFrom(base(), versionPath, version));
+  EXPECT_EQ(version.Major, 0);
+  EXPECT_EQ(version.Minor, 12);
+  EXPECT_EQ(version.Patch, 3);
+  EXPECT_TRUE(version.Latest);
+
+  std::vector<domain::Project> projects;
+  ASSERT_TRUE(GetFrom(base(), "/cli/projects", projects));
+  ASSERT_EQ(projects.size(), 3u);
+  EXPECT_EQ(projects[0].Name, "Shop app");
+
+  const auto log = sandbox().Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].path, versionApiPath);  // base and path joined with nothing between
+  EXPECT_EQ(log[1].path, "/api/cli/projects");
+  EXPECT_TRUE(log[0].hasApiKey);
+  EXPECT_EQ(log[0].apiKey, "vexlat-demo-key");
+  EXPECT_EQ(log[0].connection, log[1].connection) << "successive calls reuse one connection";
+}
+
+TEST_F(GetTest, SendsAnEmptyKeyAsAnEmptyHeader) {
+  conf::SetApiKey("");
+  domain::Version version;
+  auto status = GetFrom(base(), versionPath, version);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().text, "Unauthorized status code: 401");
+  const auto log = sandbox().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(log[0].hasApiKey);
+  EXPECT_EQ(log[0].apiKey, "");
+}
+
+TEST_F(GetTest, RefusesAKeyThatWouldSplitTheHeader) {
+  conf::SetApiKey("vexlat-demo-key\r\nX-Injected: 1");
+  domain::Version version;
+  EXPECT_FALSE(GetFrom(base(), versionPath, version));
+  EXPECT_TRUE(sandbox().Log().empty());
+}
+
+TEST_F(GetTest, TurnsEveryOtherStatusIntoItsError) {
+  const struct {
+    int status;
+    const char* text;
+  } rows[] = {
+      {401, "Unauthorized status code: 401"}, {403, "Forbidden status code: 403"},
+      {201, "Unexpected status code: 201"},   {204, "Unexpected status code: 204"},
+      {301, "Unexpected status code: 301"},   {500, "Unexpected status code: 500"},
+  };
+  for (const auto& row : rows) {
+    sandbox().ClearLog();
+    // A valid answer body: only the status may decide.
+    answer(row.status, R"({"major": 9, "minor": 9, "patch": 9})");
+    domain::Version version;
+    auto status = GetFrom(base(), versionPath, version);
+    ASSERT_FALSE(status) << row.status;
+    EXPECT_EQ(status.error().text, row.text);
+    EXPECT_EQ(version.Major, 0) << "the destination is only written on 200";
+    EXPECT_EQ(sandbox().Log().size(), 1u) << row.status << ": exactly one request, no redirect followed";
+  }
+}
+
+TEST_F(GetTest, IgnoresTextAfterTheFirstValue) {
+  answer(200, R"({"major": 1, "minor": 2, "patch": 3} and then some {"major": 7})");
+  domain::Version version;
+  ASSERT_TRUE(GetFrom(base(), versionPath, version));
+  EXPECT_EQ(version.Major, 1);
+  EXPECT_EQ(version.Patch, 3);
+}
+
+TEST_F(GetTest, FailsOnBodiesThatAreNotTheExpectedJson) {
+  for (const char* body : {"", "{\"major\": ", "not json", R"({"major": "one"})", "[1, 2]",
+                           R"({"major": 1.5})"}) {
+    answer(200, body);
+    domain::Version version;
+    auto status = GetFrom(base(), versionPath, version);
+    ASSERT_FALSE(status) << "body: " << body;
+    EXPECT_FALSE(status.error().text.empty());
+  }
+}
+
+TEST_F(GetTest, StopsAStalledBodyAtTheTimeLimit) {
+  sandbox().AddRule(std::string(R"({"path": ")") + versionApiPath +
+                    R"(", "status": 200, "body": "{\"major\": 1, \"minor\": 2, \"patch\": 3}",
+                        "drip": {"chunk": 1, "interval": 0.5}})");
+  const auto start = std::chrono::steady_clock::now();
+  domain::Version version;
+  auto status = GetFrom(base(), versionPath, version);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().text.find("timed out"), std::string::npos) << status.error().text;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(4500));
+  EXPECT_LT(elapsed, std::chrono::seconds(8));
+}
+
+TEST_F(GetTest, RefusesACertificateFromAnotherCa) {
+  const std::string trusted = sandbox().CaFile();
+  setenv("SSL_CERT_FILE", sandbox().UntrustedCaFile().c_str(), 1);
+  domain::Version version;
+  auto status = GetFrom(base(), versionPath, version);
+  setenv("SSL_CERT_FILE", trusted.c_str(), 1);
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().text.find("certificate"), std::string::npos) << status.error().text;
+  EXPECT_TRUE(sandbox().Log().empty()) << "no request went over the untrusted connection";
+}
+
+TEST_F(GetTest, ReportsABadUrlBeforeReadingTheConfiguration) {
+  conf::ResetInstanceForTesting();
+  std::ofstream("vexlat.json") << "{ broken";
+  domain::Version version;
+
+  auto badUrl = GetFrom("no scheme here", versionPath, version);
+  ASSERT_FALSE(badUrl);
+  auto badConf = GetFrom(base(), versionPath, version);
+  ASSERT_FALSE(badConf);
+  EXPECT_NE(badUrl.error().text, badConf.error().text) << "the URL's error, not the configuration's";
+  EXPECT_TRUE(sandbox().Log().empty()) << "nothing is sent when the configuration cannot be read";
+}
+
+TEST_F(GetTest, FailsCleanlyWhenNothingListens) {
+  domain::Version version;
+  // Port 1 on loopback: refused at once.
+  auto status = GetFrom("https://127.0.0.1:1/api", versionPath, version);
+  ASSERT_FALSE(status);
+  EXPECT_FALSE(status.error().text.empty());
+}
+
+TEST_F(GetTest, ServesTwoThreadsAtOnce) {
+  // The delay keeps one thread's request open while the other's runs.
+  sandbox().AddRule(std::string(R"({"path": ")") + versionApiPath + R"(", "delay": 0.1})");
+  std::vector<std::string> failures[2];
+  auto work = [](std::vector<std::string>* errors) {
+    for (int i = 0; i < 4; ++i) {
+      domain::Version version;
+      std::vector<domain::Platform> platforms;
+      if (auto s = GetFrom(SandboxProcess::Shared().BaseUrl(), versionPath, version); !s) {
+        errors->push_back(s.error().text);
+      }
+      if (auto s = GetFrom(SandboxProcess::Shared().BaseUrl(), "/metadata/platforms", platforms); !s) {
+        errors->push_back(s.error().text);
+      }
+    }
+  };
+  std::thread first(work, &failures[0]);
+  std::thread second(work, &failures[1]);
+  first.join();
+  second.join();
+  EXPECT_TRUE(failures[0].empty()) << failures[0].front();
+  EXPECT_TRUE(failures[1].empty()) << failures[1].front();
+  EXPECT_EQ(sandbox().Log().size(), 16u);
+}
+
+}  // namespace
+}  // namespace vexlat::network

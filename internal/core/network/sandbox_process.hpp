@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Test support: the local sandbox service, started once per test process.
+namespace vexlat::testing {
+
+struct LoggedRequest {
+  std::string path;
+  bool hasApiKey = false;
+  std::string apiKey;
+  long connection = 0;
+};
+
+class SandboxProcess {
+ public:
+  // Starts tools/sandbox/sandbox.py on a free port on first use and points
+  // SSL_CERT_FILE at its CA; stopped when the process exits.
+  static SandboxProcess& Shared();
+
+  const std::string& BaseUrl() const { return baseUrl_; }
+  const std::string& CaFile() const { return caFile_; }
+  // A CA that did not sign the sandbox's certificate.
+  std::string UntrustedCaFile() const;
+
+  // `ruleJson`: one rule object of the sandbox's /_sandbox/rules endpoint.
+  void AddRule(const std::string& ruleJson);
+  void ClearRules();
+  std::vector<LoggedRequest> Log();
+  void ClearLog();
+
+  ~SandboxProcess();
+
+ private:
+  SandboxProcess();
+  std::string control(const char* method, const std::string& path, const std::string& body);
+
+  pid_t pid_ = -1;
+  int stdinWriter_ = -1;
+  std::string baseUrl_;
+  std::string origin_;  // scheme, host and port
+  std::string caFile_;
+};
+
+// A fresh folder made the working directory for one test; removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+}  // namespace vexlat::testing

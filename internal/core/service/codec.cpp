@@ -1,0 +1,34 @@
+#include <optional>
+
+#include "internal/core/conf/conf.hpp"
+#include "internal/core/file/file.hpp"
+#include "internal/core/network/request.hpp"
+#include "internal/core/service/pull_path.hpp"
+#include "internal/core/service/service.hpp"
+
+namespace vexlat::service {
+
+Status PullFrom(std::string_view baseUrl) {
+  auto conf = conf::Instance();
+  if (!conf) return std::unexpected(std::move(conf.error()));
+  const conf::Conf& config = **conf;
+  if (!config.Languages) return {};
+  const std::string containing = ContainingFolder(config.TranslationsPath);
+
+  for (const domain::Language& language : *config.Languages) {
+    const std::string path = ExportPath(config.ProjectId, language.Code, config.Platform);
+    std::optional<domain::CodecFile> file;
+    if (auto status = network::GetFrom(baseUrl, path, file); !status) return status;
+    if (!file) return Fail("The service sent no file for the language \"" + language.Code + "\"");
+
+    const std::string target =
+        LanguageFolder(config.TranslationsPath, config.PlatformMetadata, language) + file->Filename;
+    if (auto status = CheckContained(containing, target, file->Filename); !status) return status;
+    if (auto status = file::SaveBase64ToFile(file->Base64, target); !status) return status;
+  }
+  return {};
+}
+
+Status Pull() { return PullFrom(network::BaseURL); }
+
+}  // namespace vexlat::service
