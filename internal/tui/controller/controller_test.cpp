@@ -52,7 +52,8 @@ TEST_F(EntryScreenTest, WithConfigurationTheVersionCheckStartsWithoutReadingIt) 
 
 TEST_F(EntryScreenTest, AnUndecidableExistenceGivesTheErrorScreen) {
   fs::create_symlink("vexlat.json", "vexlat.json");  // a loop: neither there nor absent
-  auto* error = dynamic_cast<screens::ErrorScreen*>(entryScreen().get());
+  auto screen = entryScreen();
+  auto* error = dynamic_cast<screens::ErrorScreen*>(screen.get());
   ASSERT_NE(error, nullptr);
   EXPECT_NE(error->message().find("symbolic links"), std::string::npos) << error->message();
 }
