@@ -17,6 +17,7 @@ KEYS = {
 }
 
 DEFAULT_TIMEOUT = 10.0
+VARIATION_SELECTOR = "\ufe0f".encode()
 
 
 class App:
@@ -40,7 +41,9 @@ class App:
         except pexpect.EOF:
             return False
         self.raw += data
-        self.stream.feed(data)
+        # pyte 0.8 drops the rest of a line after the variation selector U+FE0F,
+        # so the emulator gets the text without it ("⚠️" shows as "⚠").
+        self.stream.feed(data.replace(VARIATION_SELECTOR, b""))
         return True
 
     def lines(self):
@@ -54,7 +57,15 @@ class App:
 
     def wait_for(self, condition, timeout=DEFAULT_TIMEOUT):
         """Waits until `condition` (a text on screen, or a function of the screen's text) holds."""
-        test = condition if callable(condition) else (lambda text: condition in text)
+        if callable(condition):
+            def test(text):
+                try:
+                    return condition(text)
+                except AssertionError:  # e.g. a line looked for is not drawn yet
+                    return False
+        else:
+            def test(text):
+                return condition in text
         deadline = time.monotonic() + timeout
         while True:
             if test(self.text()):

@@ -7,7 +7,8 @@ import pytest
 from conftest import write_conf
 
 NOTICE = "A new version of vexlat is available (v{}). Current version is (v0,12,3) Please update to the latest version."
-WARNING = "⚠️ This is a mandatory update. Older versions of vexlat are no longer supported. ⚠️"
+# As the emulator shows it: without the variation selectors (see app_driver).
+WARNING = "⚠️ This is a mandatory update. Older versions of vexlat are no longer supported. ⚠️".replace("\ufe0f", "")
 
 
 def latest(sandbox, major, minor, patch, mandatory, **rule):
@@ -73,10 +74,10 @@ def test_a_failed_check_shows_the_error_screen(start_app, sandbox, workdir, stat
 
 def test_an_unreadable_configuration_is_found_by_the_check(start_app, sandbox, workdir):
     (workdir / "vexlat.json").write_text("this is not json")
-    app = start_app()
+    app = start_app(columns=140)
     app.wait_for("Press Enter or q to exit")
-    message = app.text()
-    assert "⛔" in message and "Select an action" not in message
+    assert "parse error" in app.line_with("⛔")
+    assert "Select an action" not in app.text()
     assert sandbox.log() == [], "no request is made without a configuration"
     app.press("q")
     assert app.wait_exit() == 0
