@@ -18,6 +18,7 @@ KEYS = {
 
 DEFAULT_TIMEOUT = 10.0
 VARIATION_SELECTOR = "\ufe0f".encode()
+READY_MARK = b"\x1b[?2004h"  # bracketed paste on
 
 
 class App:
@@ -75,6 +76,11 @@ class App:
                 raise AssertionError(f"timed out waiting for {condition!r}\n{self.dump()}")
             if not self._pump(min(remaining, 0.1)) and not test(self.text()):
                 raise AssertionError(f"the program ended while waiting for {condition!r}\n{self.dump()}")
+
+    def wait_ready(self, timeout=DEFAULT_TIMEOUT):
+        """Waits for the runtime's terminal set-up, written once raw mode is on:
+        keys sent before it would meet the line discipline's cooked mode."""
+        self.wait_for(lambda _: READY_MARK in self.raw, timeout)
 
     def line_with(self, text):
         for line in self.lines():

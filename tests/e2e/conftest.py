@@ -55,12 +55,14 @@ def app_env(sandbox):
 
 @pytest.fixture
 def start_app(workdir, app_env):
-    """Starts vexlat in the working folder; every started program is closed after the test."""
+    """Starts vexlat in the working folder and waits until it reads keys; every
+    started program is closed after the test."""
     started = []
 
     def start(*args, columns=COLUMNS, rows=ROWS, cwd=None):
         app = App(str(BINARY), args, str(cwd or workdir), app_env, columns=columns, rows=rows)
         started.append(app)
+        app.wait_ready()
         return app
 
     yield start
