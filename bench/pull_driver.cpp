@@ -4,7 +4,6 @@
 //
 //   vexlat_pull_bench <base-url> <folder> <project-id> <language-count>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,10 +17,15 @@
 
 namespace {
 
+// The peak resident size of this program's own memory (VmHWM); getrusage's
+// ru_maxrss is not used because Linux carries it over from the parent on exec.
 long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  }
+  return -1;
 }
 
 }  // namespace

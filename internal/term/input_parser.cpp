@@ -279,6 +279,15 @@ std::size_t InputParser::parseEscape(std::string_view in, bool final, std::vecto
     }
     char k = in[2];
     auto b = static_cast<unsigned char>(k);
+    if (k >= '2' && k <= '9') {  // old xterm: a modifier before the key, ESC O 5 A
+      if (in.size() < 4) {
+        if (!final) return 0;
+        out.push_back(KeyMsg{"alt+O"});
+        return 2;
+      }
+      if (auto key = letterKey(in[3])) out.push_back(KeyMsg{modifierPrefix(k - '0') + *key});
+      return 4;
+    }
     if (b < 0x40 || b > 0x7E) {
       out.push_back(KeyMsg{"alt+O"});
       return 2;

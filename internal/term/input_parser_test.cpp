@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ struct Case {
   std::string bytes;
   std::vector<std::string> keys;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class KeyTable : public ::testing::TestWithParam<Case> {};
 
@@ -75,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"alt_capital", "\x1bQ", {"alt+Q"}}, Case{"alt_backspace", "\x1b\x7f", {"alt+backspace"}},
         Case{"alt_enter", "\x1b\r", {"alt+enter"}}, Case{"alt_ctrl_a", "\x1b\x01", {"alt+ctrl+a"}},
         Case{"alt_utf8", "\x1b\xC3\xA9", {"alt+\xC3\xA9"}}, Case{"keypad_enter", "\x1bOM", {"enter"}},
-        Case{"rxvt_shift_up", "\x1b[a", {"shift+up"}}, Case{"rxvt_ctrl_left", "\x1bOd", {"ctrl+left"}},
+        Case{"rxvt_shift_up", "\x1b[a", {"shift+up"}}, Case{"ss3_modifier", "\x1bO5A", {"ctrl+up"}},
+        Case{"ss3_modifier_f1", "\x1bO2P", {"shift+f1"}}, Case{"rxvt_ctrl_left", "\x1bOd", {"ctrl+left"}},
         Case{"paste", "\x1b[200~hello\r\nworld\x1b[201~", {"[hello\r\nworld]"}},
         Case{"paste_with_escapes", "\x1b[200~a\x1b[Aq\x1b[201~", {"[a\x1b[Aq]"}},
         Case{"empty_paste", "\x1b[200~\x1b[201~", {"[]"}},

@@ -8,10 +8,10 @@
 #include <optional>
 #include <queue>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "internal/term/background.hpp"
 #include "internal/term/command.hpp"
 #include "internal/term/mailbox.hpp"
 #include "internal/term/messages.hpp"
@@ -74,11 +74,11 @@ void Program<Msg>::execute(const Cmd<Msg>& cmd) {
     case Cmd<Msg>::Kind::Run: {
       // Detached on purpose: quitting never waits for background work. The
       // thread keeps the mailbox alive; posts after the run are dropped.
-      std::thread([mailbox = mailbox_, work = cmd.work()] {
+      RunDetached([mailbox = mailbox_, work = cmd.work()] {
         if (!work) return;
         std::optional<Msg> msg = work();
         if (msg) mailbox->Post(std::move(*msg));
-      }).detach();
+      });
       return;
     }
   }
@@ -92,8 +92,16 @@ void Program<Msg>::deliver(const Msg& msg) {
 
 template <class Msg>
 std::expected<void, std::string> Program<Msg>::Run() {
+  queue_.clear();
+  timers_ = {};
+  quit_ = false;
   mailbox_ = std::make_shared<Mailbox<Msg>>();
   if (!mailbox_->Ok()) return std::unexpected(std::string("could not create the wake-up pipe"));
+  // However the run ends (an exception from the model included), later posts are dropped.
+  struct CloseMailbox {
+    Mailbox<Msg>& mailbox;
+    ~CloseMailbox() { mailbox.Close(); }
+  } closeMailbox{*mailbox_};
   auto opened = Session::Open(options_, mailbox_->WakeFd());
   if (!opened) return std::unexpected(opened.error());
   Session& session = **opened;
@@ -136,7 +144,6 @@ std::expected<void, std::string> Program<Msg>::Run() {
       if (make) queue_.push_back(make(Clock::now()));
     }
   }
-  mailbox_->Close();
   session.Finish(view_);
   return result;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <variant>
@@ -339,9 +340,22 @@ TEST_F(PtyTest, RawModeSizeMessagesCutLinesAndRestore) {
   EXPECT_TRUE(bytes.ends_with(kTeardown));
 }
 
+// The first Update (the window size) throws or crashes.
+TEST_F(PtyTest, ExceptionFromTheModelRestoresTheTerminal) {
+  Scripted model;
+  model.update = [](const Msg&) -> Cmd<Msg> { throw std::runtime_error("broken invariant"); };
+  Program<Msg> program(model, ProgramOptions{slave, slave});
+  EXPECT_THROW((void)program.Run(), std::runtime_error);
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  for (int i = 0; i < 100 && !seen().ends_with(kTeardown); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(seen().ends_with(kTeardown)) << seen();
+}
+
 TEST_F(PtyTest, CrashRestoresTheTerminal) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  ASSERT_EQ(write(master, "x", 1), 1);
   EXPECT_DEATH(
       {
         Scripted model;

@@ -1,6 +1,8 @@
 #include "internal/term/style.hpp"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <pty.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -42,6 +44,11 @@ struct ColorCase {
   ColorProfile profile;
   std::string params;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ColorCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class Colors : public ::testing::TestWithParam<ColorCase> {};
 
@@ -95,6 +102,11 @@ struct EnvCase {
   const char* noColor;
   ColorProfile profile;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EnvCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class Detect : public ::testing::TestWithParam<EnvCase> {};
 

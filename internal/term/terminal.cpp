@@ -55,9 +55,7 @@ void onFatalSignal(int sig, siginfo_t* info, void*) {
   std::size_t i = 0;
   while (i < kFatalSignals.size() && kFatalSignals[i] != sig) ++i;
   if (i < kFatalSignals.size()) {
-    struct sigaction old = previousFatal[i];
-    if (old.sa_handler == SIG_IGN && sig != SIGPIPE && sig != SIGHUP) old.sa_handler = SIG_DFL;
-    sigaction(sig, &old, nullptr);
+    sigaction(sig, &previousFatal[i], nullptr);
   }
   errno = savedErrno;
   // A fault from the kernel repeats when the instruction runs again, now
@@ -83,7 +81,12 @@ void armCrashRestore(int inputFd, int outputFd, bool rawMode, const termios& sav
   action.sa_sigaction = onFatalSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_SIGINFO;
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &action, &previousFatal[i]);
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    sigaction(kFatalSignals[i], nullptr, &previousFatal[i]);
+    // An ignored signal does not end the process, so the terminal must stay as it is.
+    if (previousFatal[i].sa_handler == SIG_IGN) continue;
+    sigaction(kFatalSignals[i], &action, nullptr);
+  }
   previousTerminate = std::set_terminate(onTerminate);
 }
 

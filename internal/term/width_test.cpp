@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace term {
 namespace {
 
@@ -10,6 +12,11 @@ struct WidthCase {
   std::string text;
   int width;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const WidthCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class Widths : public ::testing::TestWithParam<WidthCase> {};
 
@@ -39,6 +46,11 @@ struct CutCase {
   int width;
   std::string cut;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class Cuts : public ::testing::TestWithParam<CutCase> {};
 

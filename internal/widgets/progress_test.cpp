@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <vector>
 
@@ -48,6 +50,11 @@ struct BarCase {
   std::string percent;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BarCase& c, std::ostream* os) {
+  *os << c.width << " at " << c.fraction;
+}
+
 class Bars : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(Bars, CellsColoursAndPercentage) {
@@ -78,6 +85,11 @@ struct LongCase {
   int filled;
   std::string percent;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LongCase& c, std::ostream* os) {
+  *os << c.fraction;
+}
 
 class LongBars : public ::testing::TestWithParam<LongCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 #include <variant>
 #include <vector>
@@ -32,6 +34,11 @@ struct EditCase {
   int cursor;
   int limit = 0;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class Editing : public ::testing::TestWithParam<EditCase> {};
 

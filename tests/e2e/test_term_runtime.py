@@ -1,14 +1,16 @@
 """The terminal runtime as a user meets it: the example program in a real
 pseudo-terminal, checked through a pyte screen and the terminal's mode."""
 
-import os
+import pathlib
 import signal
 import subprocess
+import sys
 import time
 
 import pytest
 
-import term_support
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import term_support  # noqa: E402
 
 pytestmark = pytest.mark.skipif(
     not term_support.example_path().exists(), reason="term_example is not built"

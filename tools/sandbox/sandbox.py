@@ -307,7 +307,9 @@ def main():
     signal.signal(signal.SIGINT, lambda *_: stop.set())
     if args.exit_on_stdin_eof:
         def watch_stdin():
-            while sys.stdin.buffer.read(4096):
+            # os.read, not sys.stdin: a buffered reader's lock held by this
+            # daemon thread would abort the interpreter's shutdown.
+            while os.read(0, 4096):
                 pass
             stop.set()
         threading.Thread(target=watch_stdin, daemon=True).start()

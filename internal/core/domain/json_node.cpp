@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <exception>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "internal/core/domain/json_repair.hpp"
 
@@ -15,6 +19,94 @@ using Json = nlohmann::json;
 // recursive destruction of the tree within the stack.
 constexpr size_t kMaxDepth = 256;
 
+// Strings at least this long are taken straight from the input (see Elider).
+constexpr size_t kElideFrom = 4096;
+
+struct Span {
+  size_t at = 0;
+  size_t size = 0;
+};
+
+// The library's lexer keeps two copies of every token it reads (the value and
+// the raw text for its messages), which for a service answer carrying a file of
+// many megabytes would triple the memory. The elider hands the lexer long
+// strings without escapes as "" and records where their bodies lie, so the
+// builder copies each one once, straight from the input.
+class Elider {
+ public:
+  explicit Elider(std::string_view text) : text_(text) {}
+
+  bool atEnd() const { return pos_ >= text_.size(); }
+  char current() const { return text_[pos_]; }
+  std::optional<Span> takeElided() { return std::exchange(elided_, std::nullopt); }
+  std::string_view text() const { return text_; }
+
+  void advance() {
+    char c = text_[pos_++];
+    if (!inString_) {
+      if (c == '"') {
+        inString_ = true;
+        elide();
+      }
+    } else if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      inString_ = false;
+    }
+  }
+
+ private:
+  // At the first byte of a string's body: skips a long, plain body up to its closing quote.
+  void elide() {
+    size_t end = pos_;
+    while (end < text_.size()) {
+      auto b = static_cast<unsigned char>(text_[end]);
+      if (b == '"' || b == '\\' || b < 0x20) break;
+      ++end;
+    }
+    if (end < text_.size() && text_[end] == '"' && end - pos_ >= kElideFrom) {
+      elided_ = Span{pos_, end - pos_};
+      pos_ = end;
+    }
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  bool inString_ = false;
+  bool escaped_ = false;
+  std::optional<Span> elided_;
+};
+
+// The input iterator through which the library reads the elider.
+class ElidingIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  ElidingIterator() = default;
+  explicit ElidingIterator(Elider* elider) : elider_(elider) {}
+  char operator*() const { return elider_->current(); }
+  ElidingIterator& operator++() {
+    elider_->advance();
+    return *this;
+  }
+  ElidingIterator operator++(int) {
+    ElidingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const ElidingIterator& other) const { return done() == other.done(); }
+
+ private:
+  bool done() const { return elider_ == nullptr || elider_->atEnd(); }
+  Elider* elider_ = nullptr;
+};
+
 Node make(Node::Kind kind) {
   Node n;
   n.kind = kind;
@@ -25,6 +117,8 @@ Node make(Node::Kind kind) {
 // the lexer's buffer instead of copying it.
 class Builder {
  public:
+  explicit Builder(Elider* elider) : elider_(elider) {}
+
   Node root;
   std::string error;
 
@@ -51,13 +145,13 @@ class Builder {
   }
   bool string(Json::string_t& v) {
     Node n = make(Node::Kind::String);
-    n.text = std::move(v);
+    n.text = body(v);
     return put(std::move(n));
   }
   bool binary(Json::binary_t&) { return false; }  // never produced by the JSON format
   bool start_object(std::size_t) { return open(Node::Kind::Object); }
   bool key(Json::string_t& k) {
-    stack_.back()->members.emplace_back(std::move(k), Node{});
+    stack_.back()->members.push_back(NodeMember{body(k), Node{}});
     return true;
   }
   bool end_object() { return close(); }
@@ -69,7 +163,16 @@ class Builder {
   }
 
  private:
+  Elider* elider_;
   std::vector<Node*> stack_;
+
+  // A string's value: moved out of the lexer, or copied once from the input when elided.
+  std::string body(std::string& lexed) {
+    if (elider_ != nullptr) {
+      if (auto span = elider_->takeElided()) return std::string(elider_->text().substr(span->at, span->size));
+    }
+    return std::move(lexed);
+  }
   bool started_ = false;
 
   // Where the next value goes: the root, the next array item, or the value
@@ -81,7 +184,7 @@ class Builder {
     }
     Node* parent = stack_.back();
     if (parent->kind == Node::Kind::Array) return &parent->items.emplace_back();
-    return &parent->members.back().second;
+    return &parent->members.back().value;
   }
   bool put(Node&& n) {
     *slot() = std::move(n);
@@ -104,16 +207,26 @@ class Builder {
 };
 
 Result<Node> parse(std::string_view text, bool whole) {
-  Builder builder;
-  bool ok = false;
+  Elider elider(text);
+  Builder builder(&elider);
   try {
-    ok = Json::sax_parse(text.data(), text.data() + text.size(), &builder,
-                         Json::input_format_t::json, whole);
+    if (Json::sax_parse(ElidingIterator(&elider), ElidingIterator(), &builder, Json::input_format_t::json, whole)) {
+      return std::move(builder.root);
+    }
   } catch (const std::exception& ex) {
     return Fail(ex.what());
   }
-  if (!ok) return Fail(builder.error.empty() ? "json: invalid input" : builder.error);
-  return std::move(builder.root);
+  // Elided strings shift the positions in the library's message: parse the
+  // plain text again for an exact one (only on failure).
+  Builder plain(nullptr);
+  try {
+    if (Json::sax_parse(text.data(), text.data() + text.size(), &plain, Json::input_format_t::json, whole)) {
+      return Fail("json: input read differently on a second parse");
+    }
+  } catch (const std::exception& ex) {
+    return Fail(ex.what());
+  }
+  return Fail(plain.error.empty() ? "json: invalid input" : plain.error);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "internal/core/error.hpp"
@@ -12,6 +11,8 @@ namespace vexlat::domain {
 
 // A parsed JSON value that keeps an object's members in document order,
 // duplicates included, so that a later duplicate key can win as it should.
+struct NodeMember;
+
 struct Node {
   enum class Kind { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
   Kind kind = Kind::Null;
@@ -20,7 +21,12 @@ struct Node {
   std::uint64_t unsignedInteger = 0;
   std::string text;  // a string's value, or a float's literal
   std::vector<Node> items;
-  std::vector<std::pair<std::string, Node>> members;
+  std::vector<NodeMember> members;
+};
+
+struct NodeMember {
+  std::string key;
+  Node value;
 };
 
 // Parses one value from the start of `text`. With `whole`, anything but white

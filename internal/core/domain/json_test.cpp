@@ -1,0 +1,364 @@
+#include "internal/core/domain/json.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/core/conf/conf.hpp"
+#include "internal/core/domain/records.hpp"
+
+namespace vexlat::domain {
+namespace {
+
+TEST(JsonRead, KeysMatchByCaseFoldingInDocumentOrder) {
+  struct Row {
+    const char* json;
+    std::string code, name, defaultPath;
+  };
+  const Row rows[] = {
+      {R"({"CODE":"c","Name":"n","DEFAULT_PATH":"p"})", "c", "n", "p"},
+      {R"({"code":"a","CODE":"b"})", "b", "", ""},
+      {R"({"code":"b","CODE":"a","code":"c"})", "c", "", ""},
+      {R"({"unknown":1,"code":"c","extra":{"x":[1,2]}})", "c", "", ""},
+      {R"({"code":"a","code":null})", "a", "", ""},  // null leaves what is there
+      {R"({"code":null})", "", "", ""},
+      {R"({"c\u00f6de":"x"})", "", "", ""},           // not a fold of "code"
+      {R"({"codes":"x","cod":"y"})", "", "", ""},
+  };
+  for (const Row& row : rows) {
+    auto p = ReadDocument<Platform>(row.json);
+    ASSERT_TRUE(p) << row.json << ": " << p.error().text;
+    EXPECT_EQ(p->Code, row.code) << row.json;
+    EXPECT_EQ(p->Name, row.name) << row.json;
+    EXPECT_EQ(p->DefaultPath, row.defaultPath) << row.json;
+  }
+}
+
+TEST(JsonRead, UnicodeSimpleFoldingOfKeys) {
+  // U+212A KELVIN SIGN folds to k, U+017F LONG S to s; U+0130 has only a full folding.
+  auto c = ReadDocument<conf::Conf>("{\"API_\xE2\x84\xAA" "EY\":\"key\"}");
+  ASSERT_TRUE(c) << c.error().text;
+  EXPECT_EQ(c->ApiKey, "key");
+  auto f = ReadDocument<CodecFile>("{\"\xC5\xBFize\":7}");
+  ASSERT_TRUE(f) << f.error().text;
+  EXPECT_EQ(f->Size, 7);
+  auto p = ReadDocument<Project>("{\"\xC4\xB0" "d\":\"x\"}");
+  ASSERT_TRUE(p) << p.error().text;
+  EXPECT_EQ(p->Id, "");
+}
+
+TEST(JsonRead, StrictTypesFailNamingTheField) {
+  struct Row {
+    const char* json;
+    const char* field;
+  };
+  const Row rows[] = {
+      {R"({"size":12.5})", "CodecFile.size"},
+      {R"({"size":1e2})", "CodecFile.size"},
+      {R"({"size":12.0})", "CodecFile.size"},
+      {R"({"size":9223372036854775808})", "CodecFile.size"},
+      {R"({"size":-9223372036854775809})", "CodecFile.size"},
+      {R"({"size":"12"})", "CodecFile.size"},
+      {R"({"filename":1})", "CodecFile.filename"},
+      {R"({"filename":true})", "CodecFile.filename"},
+      {R"({"base64":["a"]})", "CodecFile.base64"},
+      {R"({"contentType":{}})", "CodecFile.contentType"},
+  };
+  for (const Row& row : rows) {
+    auto r = ReadDocument<CodecFile>(row.json);
+    ASSERT_FALSE(r) << row.json;
+    EXPECT_NE(r.error().text.find(row.field), std::string::npos) << row.json << ": " << r.error().text;
+  }
+  const Row others[] = {
+      {R"({"id":1})", "Project.id"},
+      {R"({"languages":{}})", "Project.languages"},
+      {R"({"languages":[{"main":"true"}]})", "Project.languages.main"},
+      {R"({"languages":[{"main":1}]})", "Project.languages.main"},
+      {R"({"languages":["en"]})", "Project.languages"},
+  };
+  for (const Row& row : others) {
+    auto r = ReadDocument<Project>(row.json);
+    ASSERT_FALSE(r) << row.json;
+    EXPECT_NE(r.error().text.find(row.field), std::string::npos) << row.json << ": " << r.error().text;
+  }
+  auto c = ReadDocument<conf::Conf>(R"({"platform_metadata":[]})");
+  ASSERT_FALSE(c);
+  EXPECT_NE(c.error().text.find("Conf.platform_metadata"), std::string::npos) << c.error().text;
+}
+
+TEST(JsonRead, IntegersAtTheEdgesOfSixtyFourBits) {
+  struct Row {
+    const char* json;
+    std::int64_t major;
+  };
+  const Row rows[] = {
+      {R"({"major":9223372036854775807})", INT64_MAX},
+      {R"({"major":-9223372036854775808})", INT64_MIN},
+      {R"({"major":-0})", 0},
+      {R"({"major":12})", 12},
+  };
+  for (const Row& row : rows) {
+    auto v = ReadDocument<Version>(row.json);
+    ASSERT_TRUE(v) << row.json << ": " << v.error().text;
+    EXPECT_EQ(v->Major, row.major);
+  }
+}
+
+TEST(JsonRead, ListsRememberWhetherTheyWereFilled) {
+  auto absent = ReadDocument<Project>(R"({"id":"1"})");
+  auto null = ReadDocument<Project>(R"({"languages":null})");
+  auto empty = ReadDocument<Project>(R"({"languages":[]})");
+  auto nulled = ReadDocument<Project>(R"({"languages":[{"code":"en"}],"languages":null})");
+  ASSERT_TRUE(absent && null && empty && nulled);
+  EXPECT_FALSE(absent->Languages.has_value());
+  EXPECT_FALSE(null->Languages.has_value());
+  EXPECT_FALSE(nulled->Languages.has_value());
+  ASSERT_TRUE(empty->Languages.has_value());
+  EXPECT_TRUE(empty->Languages->empty());
+
+  auto full = ReadDocument<Project>(R"({"id":"p","languages":[{"code":"en","main":true},null,{"code":"de"}]})");
+  ASSERT_TRUE(full) << full.error().text;
+  ASSERT_EQ(full->Languages->size(), 3u);
+  EXPECT_TRUE((*full->Languages)[0].Main);
+  EXPECT_EQ((*full->Languages)[1].Code, "");
+  EXPECT_EQ((*full->Languages)[2].Code, "de");
+}
+
+TEST(JsonRead, InvalidUtf8AndLoneSurrogatesReadAsReplacement) {
+  struct Row {
+    std::string json;
+    std::string name;
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const Row rows[] = {
+      {"{\"name\":\"a\xFF" "b\"}", "a" + fffd + "b"},
+      {"{\"name\":\"\xC3\"}", fffd},                      // truncated sequence
+      {"{\"name\":\"\xC0\x80\"}", fffd + fffd},            // overlong
+      {"{\"name\":\"\xED\xA0\x80\"}", fffd + fffd + fffd}, // encoded surrogate
+      {R"({"name":"\ud800"})", fffd},
+      {R"({"name":"\udc00\ud800"})", fffd + fffd},
+      {R"({"name":"\ud800\u0041"})", fffd + "A"},
+      {R"({"name":"\ud83d\ude00"})", "\xF0\x9F\x98\x80"},
+      {R"({"name":"\\ud800"})", "\\ud800"},               // an escaped backslash, no escape
+      {"{\"name\":\"\xC3\xA9\xE2\x82\xAC\"}", "\xC3\xA9\xE2\x82\xAC"},
+  };
+  for (const Row& row : rows) {
+    auto l = ReadDocument<Language>(row.json);
+    ASSERT_TRUE(l) << row.json << ": " << l.error().text;
+    EXPECT_EQ(l->Name, row.name) << row.json;
+  }
+}
+
+TEST(JsonRead, FirstValueIgnoresTheRestWhileDocumentRefusesIt) {
+  struct Row {
+    const char* json;
+    bool first, document;
+  };
+  const Row rows[] = {
+      {R"({"id":"a"} trailing)", true, false},
+      {R"({"id":"a"}{"id":"b"})", true, false},
+      {" \n\t{\"id\":\"a\"}\r\n ", true, true},
+      {"", false, false},
+      {"   ", false, false},
+      {R"({"id":"a")", false, false},
+      {R"({"id":"a",})", false, false},
+      {"null", true, true},
+  };
+  for (const Row& row : rows) {
+    auto first = ReadFirstValue<Project>(row.json);
+    auto doc = ReadDocument<Project>(row.json);
+    EXPECT_EQ(first.has_value(), row.first) << row.json;
+    EXPECT_EQ(doc.has_value(), row.document) << row.json;
+    if (first) {
+      EXPECT_EQ(first->Id, std::string(row.json).find("\"a\"") != std::string::npos ? "a" : "");
+    }
+  }
+  auto lists = ReadFirstValue<std::vector<Project>>(R"([{"id":"1"}] [2])");
+  ASSERT_TRUE(lists) << lists.error().text;
+  ASSERT_EQ(lists->size(), 1u);
+  EXPECT_FALSE(ReadDocument<std::vector<Project>>(R"([{"id":"1"}] [2])"));
+}
+
+TEST(JsonRead, ParseErrorsCarryTheLibraryText) {
+  auto r = ReadDocument<conf::Conf>("");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().text.find("parse error"), std::string::npos) << r.error().text;
+  auto t = ReadDocument<conf::Conf>("{} {}");
+  ASSERT_FALSE(t);
+  EXPECT_NE(t.error().text.find("parse error"), std::string::npos) << t.error().text;
+}
+
+TEST(JsonRead, TopLevelShapes) {
+  auto noFile = ReadFirstValue<std::optional<CodecFile>>("null");
+  ASSERT_TRUE(noFile);
+  EXPECT_FALSE(noFile->has_value());
+  auto file = ReadFirstValue<std::optional<CodecFile>>(R"({"filename":"a.json","size":3,"base64":"YWJj"})");
+  ASSERT_TRUE(file && file->has_value());
+  EXPECT_EQ((*file)->Filename, "a.json");
+  EXPECT_EQ((*file)->Size, 3);
+
+  auto noPlatforms = ReadFirstValue<std::vector<Platform>>("null");
+  ASSERT_TRUE(noPlatforms);
+  EXPECT_TRUE(noPlatforms->empty());
+  EXPECT_FALSE(ReadFirstValue<std::vector<Platform>>(R"({"code":"x"})"));
+  EXPECT_FALSE(ReadFirstValue<std::vector<Platform>>(R"([1])"));
+  EXPECT_FALSE(ReadFirstValue<Platform>(R"([])"));
+  EXPECT_FALSE(ReadFirstValue<Version>(R"("1.2.3")"));
+  EXPECT_FALSE(ReadFirstValue<std::optional<CodecFile>>("true"));
+
+  auto v = ReadFirstValue<Version>(R"({"major":1,"minor":2,"patch":3,"latest":false,"mandatory":true})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Minor, 2);
+  EXPECT_TRUE(v->Mandatory);
+}
+
+TEST(JsonRead, NestedObjectsTooDeepFailInsteadOfCrashing) {
+  std::string deep(100000, '[');
+  auto r = ReadFirstValue<std::vector<Project>>(deep);
+  EXPECT_FALSE(r);
+}
+
+constexpr const char* kExample = R"({
+  "api_key": "",
+  "project_id": "project-1",
+  "languages": [
+    {
+      "code": "en",
+      "name": "English",
+      "main": true
+    },
+    {
+      "code": "de",
+      "name": "German",
+      "main": false
+    }
+  ],
+  "translations_path": "locales/",
+  "platform": "sample",
+  "platform_metadata": {
+    "code": "sample",
+    "name": "Sample platform",
+    "default_path": "locales/",
+    "has_lang_dir": true,
+    "lang_dir_prefix": "",
+    "lang_dir_suffix": "",
+    "lang_dir_separator": "",
+    "lang_code_as_prefix": true
+  }
+})";
+
+TEST(JsonWrite, ConfigurationExampleByteForByte) {
+  conf::Conf c;
+  c.ProjectId = "project-1";
+  c.Languages = std::vector<Language>{{"en", "English", true}, {"de", "German", false}};
+  c.TranslationsPath = "locales/";
+  c.Platform = "sample";
+  c.PlatformMetadata.Code = "sample";
+  c.PlatformMetadata.Name = "Sample platform";
+  c.PlatformMetadata.DefaultPath = "locales/";
+  c.PlatformMetadata.HasLangDir = true;
+  c.PlatformMetadata.LangCodeAsPrefix = true;
+  auto text = WriteIndented(c);
+  ASSERT_TRUE(text) << text.error().text;
+  EXPECT_EQ(*text, kExample);
+
+  auto back = ReadDocument<conf::Conf>(*text);
+  ASSERT_TRUE(back) << back.error().text;
+  auto again = WriteIndented(*back);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, kExample);
+}
+
+TEST(JsonWrite, EscapesAndLists) {
+  struct Row {
+    std::string name;
+    std::string written;
+  };
+  const Row rows[] = {
+      {"a<b>&c", R"("a\u003cb\u003e\u0026c")"},
+      {"\xE2\x80\xA8\xE2\x80\xA9", R"("\u2028\u2029")"},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+      {"q\"\\\n", R"("q\"\\\n")"},
+  };
+  for (const Row& row : rows) {
+    auto text = WriteIndented(Language{.Code = "", .Name = row.name, .Main = false});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "{\n  \"code\": \"\",\n  \"name\": " + row.written + ",\n  \"main\": false\n}");
+    auto back = ReadDocument<Language>(*text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Name, row.name);
+  }
+  auto never = WriteIndented(Project{.Id = "1", .Name = "", .Languages = std::nullopt});
+  auto empty = WriteIndented(Project{.Id = "1", .Name = "", .Languages = std::vector<Language>{}});
+  ASSERT_TRUE(never && empty);
+  EXPECT_EQ(*never, "{\n  \"id\": \"1\",\n  \"name\": \"\",\n  \"languages\": null\n}");
+  EXPECT_EQ(*empty, "{\n  \"id\": \"1\",\n  \"name\": \"\",\n  \"languages\": []\n}");
+  auto file = WriteIndented(CodecFile{.Filename = "f", .ContentType = "t", .Size = -5, .Base64 = ""});
+  ASSERT_TRUE(file);
+  EXPECT_EQ(*file, "{\n  \"filename\": \"f\",\n  \"contentType\": \"t\",\n  \"size\": -5,\n  \"base64\": \"\"\n}");
+}
+
+TEST(JsonRead, LargeStringArrivesWhole) {
+  std::string payload(1 << 20, 'A');
+  std::string json = R"({"filename":"big.bin","base64":")" + payload + R"("} )";
+  auto f = ReadFirstValue<std::optional<CodecFile>>(json);
+  ASSERT_TRUE(f && f->has_value());
+  EXPECT_EQ((*f)->Base64.size(), payload.size());
+}
+
+}  // namespace
+}  // namespace vexlat::domain
+
+namespace vexlat::domain {
+namespace {
+
+// Long strings take a shortcut past the library's lexer; they must read as any other.
+TEST(JsonRead, LongStringsReadExactly) {
+  const std::string longText(5000, 'x');
+  struct Row {
+    std::string body;  // as written between the quotes
+    std::string value;
+  };
+  const Row rows[] = {
+      {longText, longText},
+      {longText + "\\u0041", longText + "A"},
+      {"\\n" + longText, "\n" + longText},
+      {longText + "\xC3\xA9", longText + "\xC3\xA9"},
+      {longText + "\xFF", longText + "\xEF\xBF\xBD"},
+  };
+  for (const Row& row : rows) {
+    std::string json = "{\"" + longText + "\":1,\"name\":\"" + row.body + "\",\"code\":\"" + row.body + "\"}";
+    auto l = ReadDocument<Language>(json);
+    ASSERT_TRUE(l) << l.error().text;
+    EXPECT_EQ(l->Name, row.value);
+    EXPECT_EQ(l->Code, row.value);
+  }
+}
+
+TEST(JsonRead, ErrorsAfterLongStringsKeepTheLibraryPositions) {
+  const std::string longText(5000, 'x');
+  const std::string rows[] = {
+      "{\"name\":\"" + longText + "\" \"code\":1}",
+      "{\"name\":\"" + longText + "\",}",
+      "{\"name\":\"" + longText + "\x01\"}",
+      "[\"" + longText + "\"] x",
+  };
+  for (const std::string& json : rows) {
+    auto l = ReadDocument<Language>(json);
+    ASSERT_FALSE(l);
+    std::string expected;
+    try {
+      auto parsed = nlohmann::json::parse(json);
+      ADD_FAILURE() << "the library accepted " << parsed.dump().substr(0, 40);
+    } catch (const nlohmann::json::exception& ex) {
+      expected = ex.what();
+    }
+    EXPECT_EQ(l.error().text, expected);
+  }
+}
+
+}  // namespace
+}  // namespace vexlat::domain

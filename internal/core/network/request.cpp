@@ -137,8 +137,10 @@ Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
   if (apiKey.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
     return Fail("The API key contains a line break or a NUL character");
   }
-  // "Name;" is libcurl's spelling of a header sent with an empty value.
-  const std::string header = apiKey.empty() ? "X-API-Key;" : "X-API-Key: " + apiKey;
+  // libcurl drops "Name:" with nothing but blanks after it; "Name;" is its
+  // spelling of a header sent with an empty value (HTTP trims the blanks anyway).
+  const bool blank = apiKey.find_first_not_of(" \t") == std::string::npos;
+  const std::string header = blank ? "X-API-Key;" : "X-API-Key: " + apiKey;
   std::unique_ptr<curl_slist, SlistDeleter> headers(curl_slist_append(nullptr, header.c_str()));
   if (!headers) return Fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "internal/core/domain/json.hpp"
+#include "internal/core/network/answer.hpp"
 #include "internal/core/error.hpp"
 
 namespace vexlat::network {
@@ -27,8 +27,8 @@ Status GetFrom(std::string_view baseUrl, std::string_view path, T& destination) 
   {
     auto body = FetchBody(baseUrl, path);
     if (!body) return std::unexpected(std::move(body.error()));
-    value = domain::ReadFirstValue<T>(*body);
-  }  // the body is freed here, before the caller goes on with the decoded value
+    value = DecodeAnswer<T>(std::move(*body));
+  }  // what is left of the body is freed here, before the caller goes on
   if (!value) return std::unexpected(std::move(value.error()));
   destination = std::move(*value);
   return {};

@@ -73,15 +73,18 @@ TEST_F(GetTest, DecodesTheAnswerAndSendsTheKey) {
 }
 
 TEST_F(GetTest, SendsAnEmptyKeyAsAnEmptyHeader) {
-  conf::SetApiKey("");
-  domain::Version version;
-  auto status = GetFrom(base(), versionPath, version);
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().text, "Unauthorized status code: 401");
-  const auto log = sandbox().Log();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_TRUE(log[0].hasApiKey);
-  EXPECT_EQ(log[0].apiKey, "");
+  for (const char* key : {"", "  "}) {
+    sandbox().ClearLog();
+    conf::SetApiKey(key);
+    domain::Version version;
+    auto status = GetFrom(base(), versionPath, version);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().text, "Unauthorized status code: 401");
+    const auto log = sandbox().Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].hasApiKey) << "key \"" << key << "\"";
+    EXPECT_EQ(log[0].apiKey, "");
+  }
 }
 
 TEST_F(GetTest, RefusesAKeyThatWouldSplitTheHeader) {

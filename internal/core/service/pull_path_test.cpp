@@ -41,6 +41,8 @@ struct TargetCase {
   bool accepted;
 };
 
+void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
+
 class TargetPathTest : public testing::TestWithParam<TargetCase> {};
 
 TEST_P(TargetPathTest, BuildsAndChecksTheTarget) {
@@ -119,6 +121,12 @@ TEST(CheckContainedTest, CleansLexicallyAndNeedsOneMoreElement) {
 TEST(CheckContainedTest, RefusesANulInThePath) {
   using namespace std::string_literals;
   EXPECT_FALSE(CheckContained("locales/", "locales/fr.json\0/x"s, "fr.json"));
+}
+
+TEST(CheckContainedTest, NamesTheFileWithoutTerminalControls) {
+  auto status = CheckContained("locales/", "locales/../\x1b[2Jx", "../\x1b[2Jx");
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().text.find("\"../\\x1b[2Jx\""), std::string::npos) << status.error().text;
 }
 
 TEST(ContainingFolderTest, KeepsUpToTheLastSlash) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace vexlat::tui::styles {
 namespace {
 
@@ -11,6 +13,11 @@ struct StyleCase {
   std::string trueColor;
   std::string ansi16;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StyleCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class Theme : public ::testing::TestWithParam<StyleCase> {};
 

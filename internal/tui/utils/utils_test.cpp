@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "internal/term/style.hpp"
 
 namespace vexlat::tui::utils {
@@ -12,6 +14,11 @@ struct PadCase {
   std::string text;
   std::string framed;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PadCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class Padding : public ::testing::TestWithParam<PadCase> {};
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "internal/core/domain/json.hpp"
+#include "internal/core/domain/records.hpp"
+#include "internal/core/error.hpp"
+
+namespace vexlat::network {
+
+// Decodes the first JSON value of a 200 answer's body by the reading rules.
+template <class T>
+Result<T> DecodeAnswer(std::string&& body) {
+  return domain::ReadFirstValue<T>(body);
+}
+
+// An export answer carries the whole file as one long base64 text: it is moved
+// out of the body in place instead of being copied by the reader, so the
+// pull holds the file's text once and its long text is not lexed byte by byte.
+template <>
+Result<std::optional<domain::CodecFile>> DecodeAnswer(std::string&& body);
+
+}  // namespace vexlat::network
