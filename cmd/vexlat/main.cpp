@@ -1,6 +1,32 @@
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <span>
 
-int main() {
-  std::fputs("0.12.3\n", stdout);
-  return 0;
+#include "cmd/vexlat/flags.hpp"
+#include "internal/tui/controller/controller.hpp"
+#include "internal/tui/screens/version_check.hpp"
+
+int main(int argc, char** argv) {
+  const auto flags = vexlat::cmd::ParseFlags(std::span<const char* const>(argv + 1, argv + argc));
+  if (!flags.diagnostics.empty()) std::fputs(flags.diagnostics.c_str(), stderr);
+  if (flags.exitStatus) return *flags.exitStatus;
+  if (flags.version) {
+    std::fwrite(vexlat::tui::screens::versionString.data(), 1, vexlat::tui::screens::versionString.size(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+  }
+  try {
+    vexlat::tui::controller::Start();
+  } catch (const std::exception& broken) {
+    // A broken invariant: the runtime's guard has restored the terminal while unwinding.
+    std::fputs("Alas, there's been an error: ", stdout);
+    std::fputs(broken.what(), stdout);
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  // Quitting does not wait for background work (a pull may still be blocked in
+  // a request): end without static destructors that such work could race with.
+  std::fflush(stdout);
+  std::_Exit(0);
 }

@@ -1,0 +1,116 @@
+#include "cmd/vexlat/flags.hpp"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+namespace vexlat::cmd {
+namespace {
+
+// strconv.ParseBool's accepted spellings.
+std::optional<bool> parseBool(std::string_view text) {
+  static constexpr std::array<std::string_view, 6> trues{"1", "t", "T", "TRUE", "true", "True"};
+  static constexpr std::array<std::string_view, 6> falses{"0", "f", "F", "FALSE", "false", "False"};
+  for (auto t : trues)
+    if (text == t) return true;
+  for (auto f : falses)
+    if (text == f) return false;
+  return std::nullopt;
+}
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0.
+std::size_t utf8Length(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  std::size_t len = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+  if (len == 0 || s.size() < len) return 0;
+  for (std::size_t i = 1; i < len; ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
+  return len;
+}
+
+// A Go %q of `text`: double quotes, with quotes, backslashes, control bytes
+// and invalid UTF-8 escaped (hand-written: a few lines, no library has Go's form).
+std::string quote(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      if (std::size_t len = utf8Length(text.substr(i))) {
+        out += text.substr(i, len);
+        i += len;
+        continue;
+      }
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\a': out += "\\a"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\v': out += "\\v"; break;
+      default:
+        if (c < 0x20 || c >= 0x7F) {
+          char hex[5];
+          std::snprintf(hex, sizeof hex, "\\x%02x", c);
+          out += hex;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+FlagOutcome fail(FlagOutcome outcome, const std::string& line) {
+  outcome.diagnostics = line + "\n" + Usage();
+  outcome.exitStatus = 2;
+  return outcome;
+}
+
+}  // namespace
+
+std::string Usage() { return "Usage of vexlat:\n  -version\n    \tprint version\n"; }
+
+FlagOutcome ParseFlags(std::span<const char* const> args) {
+  FlagOutcome outcome;
+  for (const char* raw : args) {
+    const std::string_view arg(raw);
+    // A lone "-", or anything not starting with "-", ends the flags.
+    if (arg.size() < 2 || arg[0] != '-') break;
+    std::size_t dashes = 1;
+    if (arg[1] == '-') {
+      if (arg.size() == 2) break;  // "--" ends the flags
+      dashes = 2;
+    }
+    std::string_view name = arg.substr(dashes);
+    if (name.empty() || name[0] == '-' || name[0] == '=') return fail(outcome, "bad flag syntax: " + std::string(arg));
+    std::optional<std::string_view> value;
+    if (auto eq = name.find('='); eq != std::string_view::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    if (name != "version") {
+      if (name == "help" || name == "h") {
+        outcome.diagnostics = Usage();
+        outcome.exitStatus = 0;
+        return outcome;
+      }
+      return fail(outcome, "flag provided but not defined: -" + std::string(name));
+    }
+    if (!value) {
+      outcome.version = true;
+      continue;
+    }
+    auto parsed = parseBool(*value);
+    if (!parsed) return fail(outcome, "invalid boolean value " + quote(*value) + " for -version: parse error");
+    outcome.version = *parsed;
+  }
+  return outcome;
+}
+
+}  // namespace vexlat::cmd

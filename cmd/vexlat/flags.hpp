@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vexlat::cmd {
+
+// What the command line asks for, parsed by the rules of Go's flag package
+// (the program's users know its spelling of flags, help and errors).
+struct FlagOutcome {
+  bool version = false;
+  std::optional<int> exitStatus;  // set when the parser ends the process: 0 after help, 2 after an error
+  std::string diagnostics;        // for standard error: an error line and/or the usage summary
+};
+
+// `args` are the arguments after the program's name.
+FlagOutcome ParseFlags(std::span<const char* const> args);
+
+// "Usage of vexlat:" and the one flag with its description, in Go's layout.
+std::string Usage();
+
+}  // namespace vexlat::cmd

@@ -1,0 +1,36 @@
+#include "internal/tui/controller/controller.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "internal/core/conf/conf.hpp"
+#include "internal/term/program.hpp"
+#include "internal/tui/screens/api_key_input.hpp"
+#include "internal/tui/screens/error.hpp"
+#include "internal/tui/screens/menu.hpp"
+#include "internal/tui/screens/version_check.hpp"
+
+namespace vexlat::tui::controller {
+
+std::unique_ptr<model::Screen> entryScreen() {
+  auto exists = conf::ConfExists();
+  if (!exists) return screens::NewErrorScreen(exists.error().text);
+  if (!*exists) return screens::NewApiKeyInputScreen();
+  auto check = screens::NewVersionCheckScreen();
+  check->SetNext(screens::NewMenuScreen());
+  return check;
+}
+
+void Start() {
+  model::Model host(entryScreen());
+  term::Program<model::Msg> program(host);
+  auto run = program.Run();
+  if (run) return;
+  std::fputs("Alas, there's been an error: ", stdout);
+  std::fputs(run.error().c_str(), stdout);
+  std::fflush(stdout);
+  // Background commands may still be running: no static destructors.
+  std::_Exit(1);
+}
+
+}  // namespace vexlat::tui::controller

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "internal/tui/screens/done.hpp"
+#include "internal/tui/screens/error.hpp"
+#include "internal/tui/screens/screen_test_support.hpp"
+
+namespace vexlat::tui::screens {
+namespace {
+
+using testing::Host;
+using testing::Key;
+using testing::Lines;
+using testing::Size;
+
+TEST(ClosingScreensTest, EnterAndTheQuitKeysQuitEveryOtherKeyDoesNothing) {
+  struct Case {
+    const char* key;
+    bool quits;
+  };
+  const Case cases[] = {{"enter", true}, {"q", true},     {"esc", true}, {"ctrl+c", true}, {"Q", false},
+                        {"alt+q", false}, {"[q]", false}, {"x", false},  {"up", false},    {"alt+enter", false}};
+  for (const auto& c : cases) {
+    Host done(NewDoneScreen());
+    Host error(NewErrorScreen("boom"));
+    EXPECT_EQ(done.model.Update(Key(c.key)).IsQuit(), c.quits) << c.key;
+    EXPECT_EQ(error.model.Update(Key(c.key)).IsQuit(), c.quits) << c.key;
+    EXPECT_TRUE(done.StillCurrent());
+    EXPECT_TRUE(error.StillCurrent());
+  }
+}
+
+TEST(ClosingScreensTest, StartNoWorkStoreSizesAndIgnoreForeignResults) {
+  Host host(NewErrorScreen("boom"));
+  EXPECT_FALSE(host.model.Init());
+  EXPECT_FALSE(host.model.Update(Size(80, 24)));
+  EXPECT_EQ(host.model.Width, 80);
+  EXPECT_EQ(host.model.Height, 24);
+  const auto before = host.model.View();
+  EXPECT_FALSE(host.model.Update(Msg{model::pullMsg{Error{"late"}}}));
+  EXPECT_FALSE(host.model.Update(Msg{model::versionCheckMsg{}}));
+  EXPECT_EQ(host.model.View(), before);
+}
+
+TEST(ClosingScreensTest, DoneViewShowsTheTextThenTheHint) {
+  Host host(NewDoneScreen());
+  host.screen->SetDoneText("Translations pulled successfully ✅");
+  EXPECT_EQ(host.ViewLines(),
+            (std::vector<std::string>{"", "  Translations pulled successfully ✅", "", "  Press Enter or q to exit", ""}));
+
+  Host unset(NewDoneScreen());
+  EXPECT_EQ(unset.ViewLines(), (std::vector<std::string>{"", "", "", "  Press Enter or q to exit", ""}));
+}
+
+TEST(ClosingScreensTest, ErrorViewPutsTheSignRightAfterTheLastLine) {
+  struct Case {
+    std::string message;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Unexpected status code: 500",
+       {"", "  Unexpected status code: 500⛔", "", "  Press Enter or q to exit", ""}},
+      // Every line of the message is styled and filled to the widest one.
+      {"first line\nsecond", {"", "  first line", "  second    ⛔", "", "  Press Enter or q to exit", ""}},
+      {"", {"", "  ⛔", "", "  Press Enter or q to exit", ""}},
+  };
+  for (const auto& c : cases) {
+    Host host(NewErrorScreen(c.message));
+    EXPECT_EQ(host.ViewLines(), c.lines) << c.message;
+  }
+}
+
+}  // namespace
+}  // namespace vexlat::tui::screens

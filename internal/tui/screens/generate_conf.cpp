@@ -1,0 +1,24 @@
+#include "internal/tui/screens/generate_conf.hpp"
+
+#include "internal/core/conf/conf.hpp"
+
+namespace vexlat::tui::screens {
+
+std::unique_ptr<GenerateConfScreen> NewGenerateConfScreen(std::int64_t width) {
+  return std::make_unique<GenerateConfScreen>(width);
+}
+
+Cmd generateConfCmd() {
+  return Cmd::Run([]() -> std::optional<Msg> {
+    model::confGeneratedMsg result;
+    auto record = conf::Instance();
+    if (!record) {
+      result.err = record.error();
+      return Msg{std::move(result)};
+    }
+    if (auto saved = (*record)->SaveToFile(); !saved) result.err = saved.error();
+    return Msg{std::move(result)};
+  });
+}
+
+}  // namespace vexlat::tui::screens

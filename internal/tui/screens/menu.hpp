@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "internal/tui/screens/common.hpp"
+
+namespace vexlat::tui::screens {
+
+struct menuItem {
+  std::string_view label;
+  bool enabled;
+};
+
+// The actions, one row each; everything that counts rows takes the count from here.
+inline constexpr std::array<menuItem, 2> menuItems{{
+    {"Pull", true},
+    {"Push (Comming Soon)", false},
+}};
+
+// The action menu of a configured project; Enter on an enabled row starts the pull.
+class MenuScreen final : public Screen {
+ public:
+  std::int64_t choiceIdx() const { return choiceIdx_; }
+
+  Cmd Init(Model& model) override;
+  Cmd Update(Model& model, const Msg& msg) override;
+  std::string View(Model& model) override;
+
+ private:
+  std::int64_t choiceIdx_ = 0;
+};
+
+std::unique_ptr<MenuScreen> NewMenuScreen();
+
+}  // namespace vexlat::tui::screens

@@ -1,0 +1,90 @@
+"""Fixtures of the end-to-end tests: one sandbox service per session, a fresh
+working folder per test, and vexlat run in a pseudo-terminal against them."""
+
+import json
+import os
+import pathlib
+import sys
+
+import pytest
+
+REPO = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tools" / "sandbox"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+
+from app_driver import App  # noqa: E402
+from sandbox_control import Sandbox  # noqa: E402
+
+BUILD_DIR = pathlib.Path(os.environ.get("VEXLAT_BUILD_DIR", REPO / "build" / "test"))
+BINARY = BUILD_DIR / "vexlat"
+PORT = int(os.environ.get("VEXLAT_E2E_PORT", "47631"))
+
+COLUMNS, ROWS = 100, 30
+
+
+@pytest.fixture(scope="session")
+def sandbox_session():
+    if not BINARY.exists():
+        pytest.fail(f"no vexlat binary in {BUILD_DIR} (build it against https://localhost:{PORT}/api)")
+    with Sandbox(port=PORT) as sandbox:
+        yield sandbox
+
+
+@pytest.fixture
+def sandbox(sandbox_session):
+    """The session's sandbox with no rules and an empty request log."""
+    sandbox_session.clear_rules()
+    sandbox_session.clear_log()
+    yield sandbox_session
+    sandbox_session.clear_rules()
+
+
+@pytest.fixture
+def workdir(tmp_path):
+    folder = tmp_path / "project"
+    folder.mkdir()
+    return folder
+
+
+@pytest.fixture
+def app_env(sandbox):
+    env = {key: value for key, value in os.environ.items() if not key.startswith(("LC_", "NO_COLOR", "COLORTERM"))}
+    env.update({"TERM": "xterm-256color", "SSL_CERT_FILE": sandbox.ca_file, "LANG": "C.UTF-8"})
+    return env
+
+
+@pytest.fixture
+def start_app(workdir, app_env):
+    """Starts vexlat in the working folder and waits until it reads keys; every
+    started program is closed after the test."""
+    started = []
+
+    def start(*args, columns=COLUMNS, rows=ROWS, cwd=None):
+        app = App(str(BINARY), args, str(cwd or workdir), app_env, columns=columns, rows=rows)
+        started.append(app)
+        app.wait_ready()
+        return app
+
+    yield start
+    for app in started:
+        app.close()
+
+
+def write_conf(folder, api_key, project, platform, translations_path=None):
+    """Writes vexlat.json as the wizard would for `project` and `platform` of the sandbox."""
+    import sandbox_data
+
+    answer = next(p for p in sandbox_data.projects_answer() if p["id"] == project)
+    meta = sandbox_data.platform_by_code(platform)
+    conf = {
+        "api_key": api_key,
+        "project_id": project,
+        "languages": answer["languages"],
+        "translations_path": meta["default_path"] if translations_path is None else translations_path,
+        "platform": platform,
+        "platform_metadata": meta,
+    }
+    path = pathlib.Path(folder) / "vexlat.json"
+    path.write_text(json.dumps(conf, indent=2, ensure_ascii=False))
+    path.chmod(0o600)
+    return conf
