@@ -241,7 +241,17 @@ TEST_F(ProgramTest, UnreadableInputEndsWithAnError) {
   EXPECT_TRUE(output().ends_with(kTeardown));
 }
 
+// The thread sanitizer defers a signal's handler to its next interception point;
+// a handler deferred while the loop enters poll() can stay pending for good, so
+// the signal paths are checked in the other builds and through the example program.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "signal delivery is deferred by the thread sanitizer"
+#else
+#define SKIP_UNDER_THREAD_SANITIZER() (void)0
+#endif
+
 TEST_F(ProgramTest, SigtermEndsLikeQuit) {
+  SKIP_UNDER_THREAD_SANITIZER();
   Scripted model;
   model.init = [] {
     return Cmd<Msg>::Run([]() -> std::optional<Msg> {
@@ -255,6 +265,7 @@ TEST_F(ProgramTest, SigtermEndsLikeQuit) {
 }
 
 TEST_F(ProgramTest, SigintFromOutsideEndsWithAnError) {
+  SKIP_UNDER_THREAD_SANITIZER();
   Scripted model;
   model.init = [] {
     return Cmd<Msg>::Run([]() -> std::optional<Msg> {

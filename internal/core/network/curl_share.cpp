@@ -15,9 +15,6 @@ CURLcode GlobalInit() {
 
 namespace {
 
-// Runs GlobalInit while the program loads, before main can start threads.
-[[maybe_unused]] const CURLcode initAtLoad = GlobalInit();
-
 // One mutex per kind of shared data, as libcurl asks of the lock callbacks.
 struct ShareLocks {
   std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes;

@@ -111,6 +111,8 @@ CURLcode setTrustStore(CURL* easy) {
 
 }  // namespace
 
+void InitializeRequests() { GlobalInit(); }
+
 Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(RequestTimeLimitMs);
