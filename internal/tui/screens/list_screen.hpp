@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -11,6 +13,19 @@
 #include "internal/tui/utils/utils.hpp"
 
 namespace vexlat::tui::screens {
+
+// The background load of a list: runs `fetch` and yields its items, or its
+// error, in one LoadedMsg whose list field is `items`.
+template <class LoadedMsg, auto items, class Fetch>
+Cmd LoadListCmd(Fetch fetch) {
+  return Cmd::Run([fetch]() -> std::optional<Msg> {
+    LoadedMsg loaded;
+    auto result = fetch();
+    if (result) loaded.*items = std::move(*result);
+    else loaded.err = result.error();
+    return Msg{std::move(loaded)};
+  });
+}
 
 // A list of the service's items, loaded in the background from the moment the
 // screen is current; Enter stores the highlighted item and opens the next step.

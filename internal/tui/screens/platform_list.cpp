@@ -9,13 +9,7 @@ namespace vexlat::tui::screens {
 std::unique_ptr<PlatformListScreen> NewPlaltformListScreen() { return std::make_unique<PlatformListScreen>(); }
 
 Cmd loadPlatformsCmd() {
-  return Cmd::Run([]() -> std::optional<Msg> {
-    model::platformLoadedMsg loaded;
-    auto platforms = service::GetPlatforms();
-    if (platforms) loaded.platforms = std::move(*platforms);
-    else loaded.err = platforms.error();
-    return Msg{std::move(loaded)};
-  });
+  return LoadListCmd<model::platformLoadedMsg, &model::platformLoadedMsg::platforms>(service::GetPlatforms);
 }
 
 void PlatformListTraits::Store(const Item& platform) {

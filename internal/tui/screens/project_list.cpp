@@ -9,13 +9,7 @@ namespace vexlat::tui::screens {
 std::unique_ptr<ProjectListScreen> NewProjectListScreen() { return std::make_unique<ProjectListScreen>(); }
 
 Cmd loadProjectsCmd() {
-  return Cmd::Run([]() -> std::optional<Msg> {
-    model::projectsLoadedMsg loaded;
-    auto projects = service::GetProjects();
-    if (projects) loaded.projects = std::move(*projects);
-    else loaded.err = projects.error();
-    return Msg{std::move(loaded)};
-  });
+  return LoadListCmd<model::projectsLoadedMsg, &model::projectsLoadedMsg::projects>(service::GetProjects);
 }
 
 void ProjectListTraits::Store(const Item& project) {
