@@ -1,5 +1,7 @@
 """Pulls with a written vexlat.json: every platform's layout, and the failures."""
 
+import base64
+import json
 import stat
 
 import pytest
@@ -78,3 +80,31 @@ def test_quitting_during_the_pull_does_not_wait_for_it(start_app, sandbox, workd
     app.press("q")
     assert app.wait_exit(timeout=5) == 0
     assert not (workdir / "locales").exists()
+
+
+@pytest.mark.parametrize("filename, shown", [
+    (".git/config", '".git/config"'),
+    (".Git/config", '".Git/config"'),
+    ("vexlat.json", '"vexlat.json"'),
+])
+def test_a_file_named_into_the_repository_or_the_configuration_is_refused(start_app, sandbox, workdir,
+                                                                          filename, shown):
+    conf = write_conf(workdir, sandbox.demo_key, "prj-5f2a91", "json", translations_path="./")
+    git = workdir / ".git"
+    git.mkdir()
+    (git / "config").write_text("[core]\n\tbare = false\n")
+    conf_text = (workdir / "vexlat.json").read_bytes()
+    hostile = base64.b64encode(b"[core]\n\tpager = touch pwned\n").decode()
+    sandbox.add_rule(f"/api/codec/export/prj-5f2a91/{conf['languages'][0]['code']}/json",
+                     body=json.dumps({"filename": filename, "base64": hostile}))
+    app = start_app()
+    pull(app)
+    app.wait_for(f"Refusing to write the file {shown}")
+    app.press("q")
+    assert app.wait_exit() == 0
+    assert (git / "config").read_text() == "[core]\n\tbare = false\n"
+    assert sorted(p.name for p in git.iterdir()) == ["config"]
+    assert sorted(p.name for p in workdir.iterdir()) == [".git", "vexlat.json"]
+    assert (workdir / "vexlat.json").read_bytes() == conf_text
+    exports = [e["path"] for e in sandbox.log() if e["path"].startswith("/api/codec/export/")]
+    assert len(exports) == 1, "the pull stops at the refused file"

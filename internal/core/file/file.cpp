@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "internal/core/file/base64.hpp"
 
@@ -79,6 +81,9 @@ class TempFile {
     return {};
   }
 
+  // Set on the open file, so that no link swapped in by name meanwhile is followed.
+  void SetMode(mode_t mode) { (void)::fchmod(fd_, mode); }  // best effort: the content matters more
+
   Status Sync() {
     if (::fsync(fd_) != 0) return sysError("sync", name_, errno);
     return {};
@@ -103,29 +108,64 @@ class TempFile {
   std::string name_;
 };
 
-// Creates `folder` and its missing parents with 0755 (less the umask).
+// Creates `folder` and its missing parents with 0755 (less the umask), in
+// loops rather than a recursion so that a deep path costs no stack: up from the
+// folder to the deepest one that exists, then down making the missing ones.
 Status makeFolders(const std::string& folder) {
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return {};
-    return sysError("mkdir", folder, ENOTDIR);
+  std::vector<std::size_t> missingEnds;  // where each missing prefix ends, deepest first
+  for (std::size_t end = folder.size(); end > 0;) {
+    const std::string prefix = folder.substr(0, end);
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return sysError("mkdir", prefix, ENOTDIR);
+      break;
+    }
+    // Not there, or a file on the way (reported when the walk reaches it); any
+    // other failure (permission, a loop of links) ends the walk here.
+    if (errno != ENOENT && errno != ENOTDIR) return sysError("stat", prefix, errno);
+    missingEnds.push_back(end);
+    const auto slash = end > 1 ? folder.rfind('/', end - 1) : std::string::npos;
+    end = (slash == std::string::npos || slash == 0) ? 0 : slash;
   }
-  auto slash = folder.rfind('/');
-  if (slash != std::string::npos && slash > 0) {
-    if (auto st2 = makeFolders(folder.substr(0, slash)); !st2) return st2;
-  }
-  if (::mkdir(folder.c_str(), 0755) != 0) {
-    int err = errno;
+  for (auto it = missingEnds.rbegin(); it != missingEnds.rend(); ++it) {
+    const std::string prefix = folder.substr(0, *it);
+    if (::mkdir(prefix.c_str(), 0755) == 0) continue;
+    const int err = errno;
     // Someone else may have made it meanwhile.
-    if (err == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
-    return sysError("mkdir", folder, err);
+    struct stat st {};
+    if (err == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    return sysError("mkdir", prefix, err);
   }
   return {};
 }
 
-// One whole-file write straight onto `path` (0644 less the umask when created).
+// What the file system would refuse with ENAMETOOLONG, refused before any of
+// it is touched, with the path shortened in the text.
+Status checkPathLimits(std::string_view path) {
+  const auto shown = [](std::string_view text) {
+    constexpr std::size_t kShown = 80;
+    return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
+  };
+  if (path.size() >= PATH_MAX) {
+    return Fail("The path " + shown(path) + " is too long: " + std::to_string(path.size()) +
+                " bytes, the system takes fewer than " + std::to_string(PATH_MAX));
+  }
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash - start > NAME_MAX) {
+      return Fail("The name " + shown(path.substr(start, slash - start)) + " is too long: " +
+                  std::to_string(slash - start) + " bytes, the system takes at most " + std::to_string(NAME_MAX));
+    }
+    start = slash + 1;
+  }
+  return {};
+}
+
+// One whole-file write straight onto `path` (0644 less the umask when created);
+// never through a symbolic link, which would truncate whatever it points at.
 Status writeDirect(const std::string& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return sysError("open", path, errno);
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -154,7 +194,8 @@ Status WriteJsonTextFile(const std::string& path, std::string_view json) {
   // The temporary file lies beside the target so that the rename never
   // crosses a file system.
   TempFile temp;
-  if (auto st = temp.Create(folderOf(path), "json-"); !st) return st;
+  // Hidden, since a copy left behind by a quit holds the API key.
+  if (auto st = temp.Create(folderOf(path), ".json-"); !st) return st;
   if (auto st = temp.Write(json); !st) return st;
   if (auto st = temp.Sync(); !st) return st;
   return temp.RenameTo(path);
@@ -185,6 +226,7 @@ Result<std::string> GetDataFromFile(const std::string& path) {
 Status SaveBase64ToFile(std::string_view base64, const std::string& path) {
   if (base64.empty()) return Fail("empty base64 input");
   if (path.empty()) return Fail("empty path");
+  if (auto st = checkPathLimits(path); !st) return st;
   auto bytes = DecodePayload(base64);
   if (!bytes) return std::unexpected(bytes.error());
 
@@ -195,13 +237,11 @@ Status SaveBase64ToFile(std::string_view base64, const std::string& path) {
   TempFile temp;
   if (auto st = temp.Create(folder, ".tmp-"); !st) return st;
   if (auto st = temp.Write(*bytes); !st) return st;
+  temp.SetMode(0644);
   if (auto st = temp.Sync(); !st) return st;
   if (auto st = temp.Close(); !st) return st;
   auto renamed = temp.RenameTo(path);
-  if (renamed) {
-    ::chmod(path.c_str(), 0644);  // best effort: the content is in place either way
-    return {};
-  }
+  if (renamed) return {};
   // A rename that fails gets one direct, non-atomic write as a fallback.
   if (writeDirect(path, *bytes)) return {};
   return renamed;

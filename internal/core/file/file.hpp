@@ -11,7 +11,7 @@ namespace vexlat::file {
 // True when something exists at `path` (symbolic links followed).
 Result<bool> Exists(const std::string& path);
 
-// Writes `json` atomically to `path` (temp file "json-*" beside it, 0600, flushed, renamed).
+// Writes `json` atomically to `path` (hidden temp file ".json-*" beside it, 0600, flushed, renamed).
 Status WriteJsonTextFile(const std::string& path, std::string_view json);
 
 template <class T>
@@ -23,7 +23,8 @@ Status CreateFormatedJsonFile(const std::string& path, const T& value) {
 
 Result<std::string> GetDataFromFile(const std::string& path);
 
-// Decodes bare base64 or a data URL and writes the bytes atomically to `path` (0644).
+// Decodes bare base64 or a data URL and writes the bytes atomically to `path`
+// (0644); a path the system would find too long is refused before the disk is touched.
 Status SaveBase64ToFile(std::string_view base64, const std::string& path);
 
 }  // namespace vexlat::file

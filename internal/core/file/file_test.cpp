@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +58,7 @@ class FileTest : public ::testing::Test {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(folder)) {
       std::string name = entry.path().filename().string();
-      if (name.starts_with(".tmp-") || name.starts_with("json-")) found.push_back(name);
+      if (name.starts_with(".tmp-") || name.starts_with(".json-")) found.push_back(name);
     }
     return found;
   }
@@ -125,7 +127,7 @@ TEST_F(FileTest, FailedJsonWriteLeavesNothingBehind) {
   write("taken/keep", "x");
   auto r = CreateFormatedJsonFile("taken", lang);
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().text.starts_with("rename ./json-") || r.error().text.starts_with("rename json-"))
+  EXPECT_TRUE(r.error().text.starts_with("rename .json-")) << "hidden beside the target";
       << r.error().text;
   EXPECT_TRUE(fs::is_directory("taken"));
   EXPECT_TRUE(leftovers().empty());
@@ -166,7 +168,7 @@ TEST_F(FileTest, FailedTempWriteKeepsTheTarget) {
   std::signal(SIGXFSZ, oldHandler);
 
   ASSERT_FALSE(json);
-  EXPECT_TRUE(json.error().text.starts_with("write json-")) << json.error().text;
+  EXPECT_TRUE(json.error().text.starts_with("write .json-")) << json.error().text;
   EXPECT_NE(json.error().text.find("File too large"), std::string::npos) << json.error().text;
   EXPECT_EQ(read("conf.json"), "previous");
   // The direct fallback is only for a failed rename, not for a failed write.
@@ -246,6 +248,130 @@ TEST_F(FileTest, SaveBase64FailuresLeaveNoTrace) {
   auto bad = SaveBase64ToFile("!!!!", "new/out");
   ASSERT_FALSE(bad);
   EXPECT_FALSE(fs::exists("new"));
+}
+
+TEST_F(FileTest, JsonTempFileIsHiddenAndOwnerOnly) {
+  // A limit that fails the write keeps the temporary file in sight for a moment:
+  // its name is reported, and its mode is checked before the cleanup.
+  write("vexlat.json", "previous");
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto r = CreateFormatedJsonFile("vexlat.json", domain::Language{.Code = "xxxxxxxx", .Name = "", .Main = false});
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().text.starts_with("write .json-")) << r.error().text;
+  ASSERT_TRUE(CreateFormatedJsonFile("vexlat.json", domain::Language{}));
+  EXPECT_EQ(mode("vexlat.json"), 0600u);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// Paths the system cannot take are refused whole before anything is made, with
+// a short text; deep paths within the limits are made without recursion.
+TEST_F(FileTest, SaveBase64RefusesPathsPastTheSystemLimits) {
+  std::string deep;
+  for (int i = 0; i < 60000; ++i) deep += "a/";  // 120 KB, once a stack overflow
+  deep += "f";
+  const struct {
+    std::string path;
+    const char* start;
+  } rows[] = {
+      {deep, "The path a/a/a/"},
+      {std::string(PATH_MAX, 'b'), "The path bbbb"},
+      {"x/" + std::string(NAME_MAX + 1, 'n') + "/f", "The name nnnn"},
+      {std::string(NAME_MAX + 1, 'm'), "The name mmmm"},
+  };
+  for (const auto& row : rows) {
+    auto r = SaveBase64ToFile("YQ==", row.path);
+    ASSERT_FALSE(r) << row.path.size();
+    EXPECT_TRUE(r.error().text.starts_with(row.start)) << r.error().text;
+    EXPECT_LT(r.error().text.size(), 200u);
+  }
+  EXPECT_TRUE(fs::is_empty(".")) << "nothing made";
+
+  std::string withinLimits;
+  while (withinLimits.size() + 40 < PATH_MAX) withinLimits += "d/";  // room for the temporary name
+  withinLimits += "f.json";
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", withinLimits));
+  EXPECT_EQ(read(withinLimits), "a");
+  std::string longest(NAME_MAX, 'n');
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "x/" + longest));
+  EXPECT_EQ(read("x/" + longest), "a");
+}
+
+// Real file-system obstacles where folders must be made or the file must go.
+TEST_F(FileTest, SaveBase64MeetsLinksAndFifos) {
+  fs::create_directory("outside");
+  write("outside/victim", "keep");
+  ::chmod("outside/victim", 0600);
+  fs::create_symlink("loop", "loop");
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  ASSERT_EQ(::mkfifo("pipe.json", 0600), 0);
+  fs::create_symlink("outside/victim", "link.json");
+  fs::create_symlink("outside", "linked");
+
+  struct Row {
+    const char* path;
+    const char* error;  // nullptr: written as a regular file at `path`
+  };
+  const Row rows[] = {
+      // The walk up stops at the first failure that is not a missing folder.
+      {"loop/sub/f", "stat loop/sub: Too many levels of symbolic links"},
+      {"fifo/sub/f", "mkdir fifo: Not a directory"},
+      // The rename replaces a FIFO or a link; neither is opened or followed.
+      {"pipe.json", nullptr},
+      {"link.json", nullptr},
+      // A link to a folder, used by name, is the user's own choice.
+      {"linked/new/f.json", nullptr},
+  };
+  for (const Row& row : rows) {
+    auto r = SaveBase64ToFile("YQ==", row.path);
+    if (row.error != nullptr) {
+      ASSERT_FALSE(r) << row.path;
+      EXPECT_EQ(r.error().text, row.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << row.path << ": " << r.error().text;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(row.path))) << row.path;
+    EXPECT_EQ(read(row.path), "a");
+    EXPECT_EQ(mode(row.path), 0644u) << row.path;
+  }
+  EXPECT_EQ(read("outside/victim"), "keep");
+  EXPECT_EQ(mode("outside/victim"), 0600u);
+  EXPECT_EQ(read("outside/new/f.json"), "a");
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// When the rename is refused, the direct write must not follow a link at the
+// target. A sticky, world-writable folder refuses an unprivileged process the
+// rename onto root's link, while the link's file would let it write.
+TEST_F(FileTest, FallbackWriteNeverFollowsALink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  fs::permissions(dir_, fs::perms::all);  // the other user must reach the folder
+  fs::create_directory("sticky");
+  ::chmod("sticky", 01777);
+  write("victim", "keep");
+  ::chmod("victim", 0666);
+  fs::create_symlink(dir_ / "victim", "sticky/target.json");
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t nobody = 65534;
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+    ::_exit(SaveBase64ToFile("YQ==", "sticky/target.json") ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the rename's error is returned";
+  EXPECT_EQ(read("victim"), "keep");
+  EXPECT_TRUE(fs::is_symlink("sticky/target.json"));
+  EXPECT_TRUE(leftovers("sticky").empty());
 }
 
 }  // namespace

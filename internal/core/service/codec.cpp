@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/file/file.hpp"
@@ -13,7 +15,9 @@ Status PullFrom(std::string_view baseUrl) {
   if (!conf) return std::unexpected(std::move(conf.error()));
   const conf::Conf& config = **conf;
   if (!config.Languages) return {};
-  const std::string containing = ContainingFolder(config.TranslationsPath);
+  // Where vexlat.json lies; when unknown, relative targets are compared as they stand.
+  std::error_code noFolder;
+  const std::string workingFolder = std::filesystem::current_path(noFolder).string();
 
   for (const domain::Language& language : *config.Languages) {
     const std::string path = ExportPath(config.ProjectId, language.Code, config.Platform);
@@ -21,10 +25,11 @@ Status PullFrom(std::string_view baseUrl) {
     if (auto status = network::GetFrom(baseUrl, path, file); !status) return status;
     if (!file) return Fail("The service sent no file for the language \"" + language.Code + "\"");
 
-    const std::string target =
-        LanguageFolder(config.TranslationsPath, config.PlatformMetadata, language) + file->Filename;
-    if (auto status = CheckContained(containing, target, file->Filename); !status) return status;
-    if (auto status = file::SaveBase64ToFile(file->Base64, target); !status) return status;
+    // The file is written through the path that was checked, never the raw one.
+    auto target =
+        TargetPath(config.TranslationsPath, config.PlatformMetadata, language, file->Filename, workingFolder);
+    if (!target) return std::unexpected(std::move(target.error()));
+    if (auto status = file::SaveBase64ToFile(file->Base64, *target); !status) return status;
   }
   return {};
 }

@@ -157,6 +157,54 @@ TEST_F(PullTest, RefusesFileNamesThatLeaveTheTranslationsFolder) {
   EXPECT_TRUE(leftoverTempFiles().empty());
 }
 
+// The file goes where the check looked: a ".." after a link to elsewhere is
+// taken lexically, while a link the user made and that the name uses is followed.
+TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
+  fs::create_directories("elsewhere/deep");
+  fs::create_directories("locales");
+  fs::create_symlink(fs::absolute("elsewhere/deep"), "locales/shared");
+  const struct {
+    const char* filename;
+    const char* written;
+    const char* notWritten;
+  } rows[] = {
+      {"shared/../fr.json", "locales/fr.json", "elsewhere/fr.json"},
+      {"shared/fr.json", "elsewhere/deep/fr.json", nullptr},
+      {"shared/../sub/../../locales/en.json", "locales/en.json", "elsewhere/locales/en.json"},
+  };
+  for (const auto& row : rows) {
+    conf::ResetInstanceForTesting();
+    configure("json", "locales/", {{"fr", "French", false}});
+    serveFile("fr", "json", std::string(R"({"filename": ")") + row.filename + R"(", "base64": "aGVsbG8="})");
+    auto status = PullFrom(base());
+    ASSERT_TRUE(status) << row.filename << ": " << status.error().text;
+    EXPECT_EQ(readFile(row.written), "hello") << row.filename;
+    if (row.notWritten) EXPECT_FALSE(fs::exists(row.notWritten)) << row.filename;
+    sandbox().ClearRules();
+  }
+}
+
+// The whole project is the containing folder under "./": its repository's
+// configuration and vexlat.json stay untouched, and the pull stops there.
+TEST_F(PullTest, NeverWritesVersionControlDataOrTheConfiguration) {
+  fs::create_directories(".git");
+  std::ofstream(".git/config") << "[core]\n";
+  for (const char* name : {".git/config", ".GIT/config", ".g\u200cit/config", "vexlat.json", "VexLat.json"}) {
+    conf::ResetInstanceForTesting();
+    configure("json", "./", {{"en", "English", true}, {"fr", "French", false}});
+    serveFile("en", "json", std::string(R"({"filename": ")") + name + R"(", "base64": "W2NvcmVdCnBhZ2VyPXg="})");
+    auto status = PullFrom(base());
+    ASSERT_FALSE(status) << name;
+    EXPECT_NE(status.error().text.find("Refusing to write the file"), std::string::npos) << status.error().text;
+    EXPECT_EQ(sandbox().Log().size(), 1u) << name << ": the next language is not requested";
+    sandbox().ClearRules();
+  }
+  EXPECT_EQ(readFile(".git/config"), "[core]\n");
+  EXPECT_FALSE(fs::exists("vexlat.json"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(".git"), fs::directory_iterator()), 1);
+  EXPECT_TRUE(leftoverTempFiles().empty());
+}
+
 TEST_F(PullTest, RefusesAnAbsoluteNameUnderAnEmptyTranslationsPath) {
   configure("json", "", {{"en", "English", true}});
   const std::string absolute = scratch_.Path() + "/absolute.json";

@@ -1,6 +1,9 @@
 #include "internal/core/service/pull_path.hpp"
 
+#include <algorithm>
 #include <vector>
+
+#include "internal/core/service/protected_name.hpp"
 
 namespace vexlat::service {
 
@@ -47,6 +50,37 @@ bool strictlyBelow(const CleanPath& folder, const CleanPath& target) {
     if (target.elements[i] == "..") return false;
   }
   return true;
+}
+
+bool namesVersionControl(const CleanPath& path) {
+  for (std::string_view element : path.elements) {
+    if (IsVersionControlName(element)) return true;
+  }
+  return false;
+}
+
+// Whether `target` is the file vexlat.json (in any case) of the working folder.
+bool namesWorkingConf(const CleanPath& target, std::string_view rawTarget, std::string_view workingFolder) {
+  if (target.elements.empty() || !IsConfName(target.elements.back())) return false;
+  std::string joined;
+  if (!target.absolute && !workingFolder.empty()) {
+    joined.append(workingFolder).append("/").append(rawTarget);
+  } else {
+    joined.append(rawTarget);
+  }
+  const CleanPath full = clean(joined);
+  const CleanPath working = clean(workingFolder);
+  return full.absolute == working.absolute && full.elements.size() == working.elements.size() + 1 &&
+         std::equal(working.elements.begin(), working.elements.end(), full.elements.begin());
+}
+
+std::string joined(const CleanPath& path) {
+  std::string out = path.absolute ? "/" : "";
+  for (std::size_t i = 0; i < path.elements.size(); ++i) {
+    if (i > 0) out.push_back('/');
+    out.append(path.elements[i]);
+  }
+  return out;
 }
 
 // The name as the service sent it, with control characters written as \xNN:
@@ -97,14 +131,26 @@ std::string ContainingFolder(std::string_view translationsPath) {
   return std::string(translationsPath.substr(0, slash + 1));
 }
 
-Status CheckContained(std::string_view containingFolder, std::string_view target, std::string_view filename) {
+Result<std::string> CheckTarget(std::string_view containingFolder, std::string_view target,
+                                std::string_view filename, std::string_view workingFolder) {
+  const std::string refusal = "Refusing to write the file \"" + printableName(filename) + "\": ";
+  const CleanPath cleaned = clean(target);
   // A NUL would cut the path short where the file system reads it, past this check.
-  const bool hasNul = target.find('\0') != std::string_view::npos;
-  if (hasNul || !strictlyBelow(clean(containingFolder), clean(target))) {
-    return Fail("Refusing to write the file \"" + printableName(filename) +
-                "\": its path leads outside the translations folder");
+  if (target.find('\0') != std::string_view::npos || !strictlyBelow(clean(containingFolder), cleaned)) {
+    return Fail(refusal + "its path leads outside the translations folder");
   }
-  return {};
+  if (namesVersionControl(cleaned)) return Fail(refusal + "its path leads into version-control data");
+  if (namesWorkingConf(cleaned, target, workingFolder)) {
+    return Fail(refusal + "it would replace the configuration file vexlat.json");
+  }
+  return joined(cleaned);
+}
+
+Result<std::string> TargetPath(std::string_view translationsPath, const domain::Platform& layout,
+                               const domain::Language& language, std::string_view filename,
+                               std::string_view workingFolder) {
+  const std::string target = LanguageFolder(translationsPath, layout, language) + std::string(filename);
+  return CheckTarget(ContainingFolder(translationsPath), target, filename, workingFolder);
 }
 
 }  // namespace vexlat::service

@@ -22,8 +22,20 @@ std::string LanguageFolder(std::string_view translationsPath, const domain::Plat
 // folder) when it holds none.
 std::string ContainingFolder(std::string_view translationsPath);
 
-// Accepts `target` only when it lies strictly below `containingFolder`, both
-// cleaned lexically; the refusal names `filename`, as the service sent it.
-Status CheckContained(std::string_view containingFolder, std::string_view target, std::string_view filename);
+// Checks `target` (a language folder followed by the file's name) and returns
+// the path to write: `target` cleaned lexically, so that a ".." never passes
+// through a symbolic link. Refused, with an error that names `filename` as the
+// service sent it: a target not strictly below `containingFolder`, one with a
+// version-control element (.git, .hg, .svn, .bzr) and the configuration file
+// of `workingFolder` (absolute; empty when unknown, then relative targets are
+// compared as they stand).
+Result<std::string> CheckTarget(std::string_view containingFolder, std::string_view target,
+                                std::string_view filename, std::string_view workingFolder);
+
+// The checked path of a language's file: LanguageFolder, then the file's name,
+// through CheckTarget below the translations path's containing folder.
+Result<std::string> TargetPath(std::string_view translationsPath, const domain::Platform& layout,
+                               const domain::Language& language, std::string_view filename,
+                               std::string_view workingFolder);
 
 }  // namespace vexlat::service

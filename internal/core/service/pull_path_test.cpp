@@ -39,6 +39,7 @@ struct TargetCase {
   const char* filename;
   const char* target;
   bool accepted;
+  const char* written = nullptr;  // the path written, when it is not `target` as it stands
 };
 
 void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
@@ -49,10 +50,12 @@ TEST_P(TargetPathTest, BuildsAndChecksTheTarget) {
   const TargetCase& c = GetParam();
   const std::string target = LanguageFolder(c.translationsPath, c.layout, c.language) + c.filename;
   EXPECT_EQ(target, c.target);
-  auto status = CheckContained(ContainingFolder(c.translationsPath), target, c.filename);
-  EXPECT_EQ(status.has_value(), c.accepted) << (status ? "" : status.error().text);
-  if (!status) {
-    EXPECT_NE(status.error().text.find(c.filename), std::string::npos) << status.error().text;
+  auto written = TargetPath(c.translationsPath, c.layout, c.language, c.filename, "/work");
+  EXPECT_EQ(written.has_value(), c.accepted) << (written ? "" : written.error().text);
+  if (written) {
+    EXPECT_EQ(*written, c.written ? c.written : c.target);
+  } else {
+    EXPECT_NE(written.error().text.find(c.filename), std::string::npos) << written.error().text;
   }
 }
 
@@ -77,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"DotDotOutOfTheFolder", flatLayout(), "locales/", {"fr", "French", false}, "../../x",
                    "locales/../../x", false},
         TargetCase{"DotDotBackIntoTheFolder", prefixLayout(), "res/", {"fr", "French", false},
-                   "../values-de/strings.xml", "res/values-fr/../values-de/strings.xml", true},
+                   "../values-de/strings.xml", "res/values-fr/../values-de/strings.xml", true,
+                   "res/values-de/strings.xml"},
         TargetCase{"AbsoluteNameWithEmptyPath", flatLayout(), "", {"fr", "French", false}, "/etc/passwd",
                    "/etc/passwd", false},
         TargetCase{"EmptyNameIsTheFolderItself", flatLayout(), "locales/", {"fr", "French", false}, "",
@@ -90,6 +94,7 @@ struct ContainmentCase {
   const char* folder;
   const char* target;
   bool accepted;
+  const char* written = nullptr;  // the path written, when it is not `target` as it stands
 };
 
 TEST(CheckContainedTest, CleansLexicallyAndNeedsOneMoreElement) {
@@ -113,20 +118,91 @@ TEST(CheckContainedTest, CleansLexicallyAndNeedsOneMoreElement) {
       {"./res/", "res/values/strings.xml", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CheckContained(c.folder, c.target, "name").has_value(), c.accepted)
+    EXPECT_EQ(CheckTarget(c.folder, c.target, "name", "/work").has_value(), c.accepted)
         << "folder \"" << c.folder << "\" target \"" << c.target << "\"";
   }
 }
 
 TEST(CheckContainedTest, RefusesANulInThePath) {
   using namespace std::string_literals;
-  EXPECT_FALSE(CheckContained("locales/", "locales/fr.json\0/x"s, "fr.json"));
+  EXPECT_FALSE(CheckTarget("locales/", "locales/fr.json\0/x"s, "fr.json", "/work"));
 }
 
 TEST(CheckContainedTest, NamesTheFileWithoutTerminalControls) {
-  auto status = CheckContained("locales/", "locales/../\x1b[2Jx", "../\x1b[2Jx");
+  auto status = CheckTarget("locales/", "locales/../\x1b[2Jx", "../\x1b[2Jx", "/work");
   ASSERT_FALSE(status);
   EXPECT_NE(status.error().text.find("\"../\\x1b[2Jx\""), std::string::npos) << status.error().text;
+}
+
+// Names a broken or hostile service may send, under a translations path of "./":
+// the containing folder is then the whole project, repository metadata included.
+struct HostileCase {
+  const char* translationsPath;
+  const char* filename;
+  const char* workingFolder;
+  const char* refusal;  // the end of the error, or nullptr when the name is written
+  const char* written = nullptr;
+};
+
+TEST(CheckTargetTest, RefusesVersionControlDataAndTheConfiguration) {
+  constexpr const char* outside = "its path leads outside the translations folder";
+  constexpr const char* vcs = "its path leads into version-control data";
+  constexpr const char* conf = "it would replace the configuration file vexlat.json";
+  const HostileCase cases[] = {
+      {"./", ".git/config", "/w/app", vcs},
+      {"./", ".Git/config", "/w/app", vcs},
+      {"./", ".GIT/hooks/pre-commit", "/w/app", vcs},
+      {"./", ".g\xE2\x80\x8Cit/config", "/w/app", vcs},
+      {"./", "\xEF\xBB\xBF.git/config", "/w/app", vcs},
+      {"./", ".hg/hgrc", "/w/app", vcs},
+      {"./", ".svn/entries", "/w/app", vcs},
+      {"./", ".bzr/branch/branch.conf", "/w/app", vcs},
+      {"", ".git/config", "/w/app", vcs},
+      {"", ".git", "/w/app", vcs},
+      {"locales/", "sub/.git/config", "/w/app", vcs},
+      {"vendor/lib/.git/", "config", "/w/app", vcs},  // the configured folder itself
+      {"./", "x/../.git/config", "/w/app", vcs},
+      {"./", "vexlat.json", "/w/app", conf},
+      {"", "VEXLAT.JSON", "/w/app", conf},
+      {"./", "vexlat\xE2\x80\x8D.json", "/w/app", conf},
+      {"./", "locales/../vexlat.json", "/w/app", conf},
+      {"./", "./vexlat.json", "", conf},           // working folder unknown
+      {"../app/", "vexlat.json", "/w/app", conf},  // the same folder by another road
+      {"/w/app/", "vexlat.json", "/w/app", conf},
+      {"/w/app/", "x/../vexlat.json", "/w/app", conf},
+      {"./", "../app/vexlat.json", "/w/app", outside},
+      {"./", "/w/app/vexlat.json", "/w/app", outside},
+      // Accepted: none of these is metadata or the working folder's configuration.
+      {"../app/", "vexlat.json", "/w/other", nullptr, "../app/vexlat.json"},
+      {"/w/app/", "vexlat.json", "/w/other", nullptr},
+      {"./", "sub/vexlat.json", "/w/app", nullptr},
+      {"locales", "vexlat.json", "/w/app", nullptr, "localesvexlat.json"},
+      {"locales", "fr.json", "/w/app", nullptr, "localesfr.json"},
+      {"./", ".gitignore", "/w/app", nullptr},
+      {"./", ".github/x.json", "/w/app", nullptr},
+      {"./", "git/config", "/w/app", nullptr},
+      {"./", ".git~/config", "/w/app", nullptr},
+      {"./", ".g\xE2\x80\x8Bit/config", "/w/app", nullptr},  // U+200B is not ignored
+      {"locales/", "shared/../fr.json", "/w/app", nullptr, "locales/fr.json"},
+      {"locales/", "./a//b.json", "/w/app", nullptr, "locales/a/b.json"},
+  };
+  for (const HostileCase& c : cases) {
+    const domain::Platform flat;
+    auto written = TargetPath(c.translationsPath, flat, {"fr", "French", false}, c.filename, c.workingFolder);
+    const std::string what = std::string(c.translationsPath) + " + " + c.filename + " in " + c.workingFolder;
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(written) << what << ": " << written.error().text;
+      EXPECT_EQ(*written, c.written ? std::string(c.written)
+                                    : std::string(c.translationsPath == std::string("./") ? "" : c.translationsPath) +
+                                          c.filename)
+          << what;
+      continue;
+    }
+    ASSERT_FALSE(written) << what << " gave " << *written;
+    EXPECT_EQ(written.error().text,
+              std::string("Refusing to write the file \"") + c.filename + "\": " + c.refusal)
+        << what;
+  }
 }
 
 TEST(ContainingFolderTest, KeepsUpToTheLastSlash) {
