@@ -51,7 +51,11 @@ while IFS= read -r target; do
   corpus=$(mktemp -d)
   echo "-- $name"
   log="$corpus.log"
-  if ! "$target" -runs=30000 -max_total_time=60 -timeout=5 "$corpus" >"$log" 2>&1; then
+  # The kept seeds (read only) start the short run where real inputs are; the
+  # long runs are bench/fuzz.
+  seeds=()
+  if [ -d "tests/fuzz_corpus/$name" ]; then seeds=("tests/fuzz_corpus/$name"); fi
+  if ! "$target" -runs=30000 -max_total_time=60 -timeout=5 "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     tail -60 "$log"
     echo "fuzz target $name failed" >&2
     exit 1
