@@ -127,8 +127,7 @@ TEST_F(FileTest, FailedJsonWriteLeavesNothingBehind) {
   write("taken/keep", "x");
   auto r = CreateFormatedJsonFile("taken", lang);
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().text.starts_with("rename .json-")) << "hidden beside the target";
-      << r.error().text;
+  EXPECT_TRUE(r.error().text.starts_with("rename .json-")) << "hidden beside the target: " << r.error().text;
   EXPECT_TRUE(fs::is_directory("taken"));
   EXPECT_TRUE(leftovers().empty());
 

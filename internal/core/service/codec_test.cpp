@@ -179,7 +179,9 @@ TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
     auto status = PullFrom(base());
     ASSERT_TRUE(status) << row.filename << ": " << status.error().text;
     EXPECT_EQ(readFile(row.written), "hello") << row.filename;
-    if (row.notWritten) EXPECT_FALSE(fs::exists(row.notWritten)) << row.filename;
+    if (row.notWritten) {
+      EXPECT_FALSE(fs::exists(row.notWritten)) << row.filename;
+    }
     sandbox().ClearRules();
   }
 }

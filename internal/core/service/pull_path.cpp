@@ -62,19 +62,19 @@ bool namesVersionControl(const CleanPath& path) {
 // Whether `target` is the file vexlat.json (in any case) of the working folder.
 bool namesWorkingConf(const CleanPath& target, std::string_view rawTarget, std::string_view workingFolder) {
   if (target.elements.empty() || !IsConfName(target.elements.back())) return false;
-  std::string joined;
+  std::string full;
   if (!target.absolute && !workingFolder.empty()) {
-    joined.append(workingFolder).append("/").append(rawTarget);
+    full.append(workingFolder).append("/").append(rawTarget);
   } else {
-    joined.append(rawTarget);
+    full.append(rawTarget);
   }
-  const CleanPath full = clean(joined);
+  const CleanPath fullPath = clean(full);
   const CleanPath working = clean(workingFolder);
-  return full.absolute == working.absolute && full.elements.size() == working.elements.size() + 1 &&
-         std::equal(working.elements.begin(), working.elements.end(), full.elements.begin());
+  return fullPath.absolute == working.absolute && fullPath.elements.size() == working.elements.size() + 1 &&
+         std::equal(working.elements.begin(), working.elements.end(), fullPath.elements.begin());
 }
 
-std::string joined(const CleanPath& path) {
+std::string joinElements(const CleanPath& path) {
   std::string out = path.absolute ? "/" : "";
   for (std::size_t i = 0; i < path.elements.size(); ++i) {
     if (i > 0) out.push_back('/');
@@ -143,7 +143,7 @@ Result<std::string> CheckTarget(std::string_view containingFolder, std::string_v
   if (namesWorkingConf(cleaned, target, workingFolder)) {
     return Fail(refusal + "it would replace the configuration file vexlat.json");
   }
-  return joined(cleaned);
+  return joinElements(cleaned);
 }
 
 Result<std::string> TargetPath(std::string_view translationsPath, const domain::Platform& layout,

@@ -171,9 +171,9 @@ TEST(CheckTargetTest, RefusesVersionControlDataAndTheConfiguration) {
       {"/w/app/", "vexlat.json", "/w/app", conf},
       {"/w/app/", "x/../vexlat.json", "/w/app", conf},
       {"./", "../app/vexlat.json", "/w/app", outside},
-      {"./", "/w/app/vexlat.json", "/w/app", outside},
       // Accepted: none of these is metadata or the working folder's configuration.
       {"../app/", "vexlat.json", "/w/other", nullptr, "../app/vexlat.json"},
+      {"./", "/w/app/vexlat.json", "/w/app", nullptr, "w/app/vexlat.json"},  // "./" + "/" stays relative
       {"/w/app/", "vexlat.json", "/w/other", nullptr},
       {"./", "sub/vexlat.json", "/w/app", nullptr},
       {"locales", "vexlat.json", "/w/app", nullptr, "localesvexlat.json"},
