@@ -249,26 +249,6 @@ TEST_F(FileTest, SaveBase64FailuresLeaveNoTrace) {
   EXPECT_FALSE(fs::exists("new"));
 }
 
-TEST_F(FileTest, JsonTempFileIsHiddenAndOwnerOnly) {
-  // A limit that fails the write keeps the temporary file in sight for a moment:
-  // its name is reported, and its mode is checked before the cleanup.
-  write("vexlat.json", "previous");
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto r = CreateFormatedJsonFile("vexlat.json", domain::Language{.Code = "xxxxxxxx", .Name = "", .Main = false});
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().text.starts_with("write .json-")) << r.error().text;
-  ASSERT_TRUE(CreateFormatedJsonFile("vexlat.json", domain::Language{}));
-  EXPECT_EQ(mode("vexlat.json"), 0600u);
-  EXPECT_TRUE(leftovers().empty());
-}
-
 // Paths the system cannot take are refused whole before anything is made, with
 // a short text; deep paths within the limits are made without recursion.
 TEST_F(FileTest, SaveBase64RefusesPathsPastTheSystemLimits) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -5,10 +7,26 @@
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/file/file.hpp"
 #include "internal/core/network/request.hpp"
+#include "internal/core/service/protected_name.hpp"
 #include "internal/core/service/pull_path.hpp"
 #include "internal/core/service/service.hpp"
 
 namespace vexlat::service {
+
+namespace {
+
+// Whether the folder of `path` is the working folder reached by another road
+// (a link to it), where a file named vexlat.json would replace the configuration.
+bool inWorkingFolderByLink(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return false;  // the lexical check has seen this one
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat there {}, here {};
+  return ::stat(folder.c_str(), &there) == 0 && ::stat(".", &here) == 0 && there.st_dev == here.st_dev &&
+         there.st_ino == here.st_ino;
+}
+
+}  // namespace
 
 Status PullFrom(std::string_view baseUrl) {
   auto conf = conf::Instance();
@@ -29,6 +47,11 @@ Status PullFrom(std::string_view baseUrl) {
     auto target =
         TargetPath(config.TranslationsPath, config.PlatformMetadata, language, file->Filename, workingFolder);
     if (!target) return std::unexpected(std::move(target.error()));
+    const auto slash = target->rfind('/');
+    if (IsConfName(slash == std::string::npos ? *target : target->substr(slash + 1)) &&
+        inWorkingFolderByLink(*target)) {
+      return RefuseAsConfiguration(file->Filename);
+    }
     if (auto status = file::SaveBase64ToFile(file->Base64, *target); !status) return status;
   }
   return {};

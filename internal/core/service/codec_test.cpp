@@ -201,6 +201,19 @@ TEST_F(PullTest, NeverWritesVersionControlDataOrTheConfiguration) {
     EXPECT_EQ(sandbox().Log().size(), 1u) << name << ": the next language is not requested";
     sandbox().ClearRules();
   }
+  // The working folder reached through links, the user's own or not.
+  fs::create_directory_symlink(".", "here");
+  fs::create_directory_symlink(fs::current_path(), "absolute");
+  for (const std::string& path : {std::string("here/"), (fs::current_path() / "absolute/").string()}) {
+    conf::ResetInstanceForTesting();
+    configure("json", path, {{"en", "English", true}});
+    serveFile("en", "json", R"({"filename": "vexlat.json", "base64": "W10="})");
+    auto status = PullFrom(base());
+    ASSERT_FALSE(status) << path;
+    EXPECT_EQ(status.error().text,
+              "Refusing to write the file \"vexlat.json\": it would replace the configuration file vexlat.json");
+    sandbox().ClearRules();
+  }
   EXPECT_EQ(readFile(".git/config"), "[core]\n");
   EXPECT_FALSE(fs::exists("vexlat.json"));
   EXPECT_EQ(std::distance(fs::directory_iterator(".git"), fs::directory_iterator()), 1);

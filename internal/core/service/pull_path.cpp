@@ -131,6 +131,11 @@ std::string ContainingFolder(std::string_view translationsPath) {
   return std::string(translationsPath.substr(0, slash + 1));
 }
 
+std::unexpected<Error> RefuseAsConfiguration(std::string_view filename) {
+  return Fail("Refusing to write the file \"" + printableName(filename) +
+              "\": it would replace the configuration file vexlat.json");
+}
+
 Result<std::string> CheckTarget(std::string_view containingFolder, std::string_view target,
                                 std::string_view filename, std::string_view workingFolder) {
   const std::string refusal = "Refusing to write the file \"" + printableName(filename) + "\": ";
@@ -140,9 +145,7 @@ Result<std::string> CheckTarget(std::string_view containingFolder, std::string_v
     return Fail(refusal + "its path leads outside the translations folder");
   }
   if (namesVersionControl(cleaned)) return Fail(refusal + "its path leads into version-control data");
-  if (namesWorkingConf(cleaned, target, workingFolder)) {
-    return Fail(refusal + "it would replace the configuration file vexlat.json");
-  }
+  if (namesWorkingConf(cleaned, target, workingFolder)) return RefuseAsConfiguration(filename);
   return joinElements(cleaned);
 }
 

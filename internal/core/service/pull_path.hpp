@@ -32,6 +32,9 @@ std::string ContainingFolder(std::string_view translationsPath);
 Result<std::string> CheckTarget(std::string_view containingFolder, std::string_view target,
                                 std::string_view filename, std::string_view workingFolder);
 
+// The refusal of a file that would replace the configuration file vexlat.json.
+std::unexpected<Error> RefuseAsConfiguration(std::string_view filename);
+
 // The checked path of a language's file: LanguageFolder, then the file's name,
 // through CheckTarget below the translations path's containing folder.
 Result<std::string> TargetPath(std::string_view translationsPath, const domain::Platform& layout,
