@@ -36,7 +36,8 @@ Elements normalElements(std::string_view path) {
   out.absolute = normal.is_absolute();
   for (const fs::path& part : normal) {
     const std::string name = part.string();
-    if (name.empty() || name == "." || name == "/") continue;
+    // The root comes as "/", or as "//" when the path is only that.
+    if (name.empty() || name == "." || name.find_first_not_of('/') == std::string::npos) continue;
     out.names.push_back(name);
   }
   return out;
