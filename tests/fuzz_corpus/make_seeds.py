@@ -96,14 +96,17 @@ def pull_target_seeds():
         flags = int(platform["has_lang_dir"]) | int(platform["lang_code_as_prefix"]) << 1
         layouts.append((flags, platform["default_path"], platform["lang_dir_prefix"],
                         platform["lang_dir_separator"], platform["lang_dir_suffix"]))
-    paths = ["./", "", "locales", "/w/app/", "../app/", "res/"]
+    paths = ["./", "", "locales", "/w/app/", "../app/"]
     for flags, default_path, prefix, separator, suffix in layouts:
-        for code in ("fr", "zh/Hant", ".."):
-            for main in (0, 4):
-                for name in names:
-                    for path in [default_path] + (paths if code == "fr" and main == 0 else []):
-                        fields = [path, prefix, separator, suffix, code]
-                        yield bytes([flags | main]) + "\n".join(fields + [name]).encode()
+        for code, main in (("fr", 0), ("en", 4), ("zh/Hant", 0), ("..", 0)):
+            for name in names:
+                fields = [default_path, prefix, separator, suffix, code, name]
+                yield bytes([flags | main]) + "\n".join(fields).encode()
+    flat = next(layout for layout in layouts if not layout[0] & 1)  # no language folders
+    for path in paths:
+        for name in names:
+            fields = [path, flat[2], flat[3], flat[4], "fr", name]
+            yield bytes([flat[0]]) + "\n".join(fields).encode()
 
 
 def main():
