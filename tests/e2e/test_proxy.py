@@ -66,7 +66,8 @@ def test_a_whole_pull_goes_through_the_proxy(start_app, sandbox, workdir, app_en
     expected_authorization = None if credentials is None else basic(credentials)
     for connect in connects:
         assert connect == {"line": f"CONNECT localhost:{sandbox.port} HTTP/1.1", "status": 200,
-                           "proxy_authorization": expected_authorization}
+                           "proxy_authorization": expected_authorization,
+                           "api_key": None}, "the API key goes to the service only"
     requests = sandbox.log()
     languages = next(p for p in sandbox_data.projects_answer() if p["id"] == "prj-7c03be")["languages"]
     assert [r["path"] for r in requests if r["path"].startswith("/api/codec/export/")] == [

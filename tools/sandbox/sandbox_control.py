@@ -128,8 +128,8 @@ class Sandbox:
         self._call("DELETE", "/_sandbox/proxy")
 
     def proxy_log(self):
-        """The CONNECTs the proxy read: {"line", "status", "proxy_authorization"};
-        status is null for a stalled one."""
+        """The CONNECTs the proxy read: {"line", "status", "proxy_authorization",
+        "api_key"}; status is null for a stalled one."""
         return self._call("GET", "/_sandbox/proxy/log")
 
     def clear_proxy_log(self):

@@ -97,7 +97,8 @@ class ProxyHandler(BaseHTTPRequestHandler):
         settings = self.server.settings.current()
         status = self._decide(settings)
         self.server.settings.record({"line": self.requestline, "status": status,
-                                     "proxy_authorization": self.headers.get("Proxy-Authorization")})
+                                     "proxy_authorization": self.headers.get("Proxy-Authorization"),
+                                     "api_key": self.headers.get("X-API-Key")})
         if status is None:
             # Holds the connection without a word until the client gives up.
             self.connection.settimeout(RELAY_IDLE_SECONDS)
