@@ -6,7 +6,7 @@ vexlat_packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libutf8proc-dev libgtest-dev libfmt-dev
   clang-16 libclang-rt-16-dev
   python3 python3-pytest python3-pexpect python3-pyte
-  openssl curl nginx-light
+  openssl curl nginx-light devscripts
 )
 
 vexlat_ensure_packages() {

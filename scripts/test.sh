@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: unit tests in a plain, an address/UB-sanitized and a
-# thread-sanitized build, the fuzz targets for a fixed number of runs, and the
-# pseudo-terminal tests against the local sandbox service.
+# thread-sanitized build, the hardening of a Release build, the fuzz targets for
+# a fixed number of runs, and the pseudo-terminal tests against the local
+# sandbox service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -41,6 +42,14 @@ run_unit_tests build/asan
 
 configure_and_build build/tsan -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DVEXLAT_SANITIZE=thread
 run_unit_tests build/tsan
+
+echo "== hardened release build"
+# -O2 as Debian builds its packages; GCC 12 at CMake's -O3 warns falsely
+# (-Wrestrict inside std::string), which -Werror turns into a failed build.
+configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DVEXLAT_TESTS=OFF
+bash scripts/check_hardening.sh build/release
+elapsed "checked the release build"
 
 echo "== fuzz targets"
 CC=clang-16 CXX=clang++-16 configure_and_build build/fuzz -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \

@@ -18,6 +18,10 @@ from sandbox_control import Sandbox  # noqa: E402
 BUILD_DIR = pathlib.Path(os.environ.get("VEXLAT_BUILD_DIR", REPO / "build" / "test"))
 BINARY = BUILD_DIR / "vexlat"
 PORT = int(os.environ.get("VEXLAT_E2E_PORT", "47631"))
+# The sandbox's CONNECT proxy listens on the next port.
+PROXY_PORT = PORT + 1
+# Proxy settings of the environment the tests run in never reach the program.
+PROXY_VARIABLES = ("http_proxy", "https_proxy", "all_proxy", "no_proxy")
 
 COLUMNS, ROWS = 100, 30
 
@@ -26,17 +30,20 @@ COLUMNS, ROWS = 100, 30
 def sandbox_session():
     if not BINARY.exists():
         pytest.fail(f"no vexlat binary in {BUILD_DIR} (build it against https://localhost:{PORT}/api)")
-    with Sandbox(port=PORT) as sandbox:
+    with Sandbox(port=PORT, proxy_port=PROXY_PORT) as sandbox:
         yield sandbox
 
 
 @pytest.fixture
 def sandbox(sandbox_session):
-    """The session's sandbox with no rules and an empty request log."""
+    """The session's sandbox with no rules, an open proxy and empty logs."""
     sandbox_session.clear_rules()
     sandbox_session.clear_log()
+    sandbox_session.reset_proxy()
+    sandbox_session.clear_proxy_log()
     yield sandbox_session
     sandbox_session.clear_rules()
+    sandbox_session.reset_proxy()
 
 
 @pytest.fixture
@@ -48,7 +55,8 @@ def workdir(tmp_path):
 
 @pytest.fixture
 def app_env(sandbox):
-    env = {key: value for key, value in os.environ.items() if not key.startswith(("LC_", "NO_COLOR", "COLORTERM"))}
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith(("LC_", "NO_COLOR", "COLORTERM")) and key.lower() not in PROXY_VARIABLES}
     env.update({"TERM": "xterm-256color", "SSL_CERT_FILE": sandbox.ca_file, "LANG": "C.UTF-8"})
     return env
 

@@ -2,10 +2,12 @@
 """A local HTTPS stand-in for the localisation service.
 
     sandbox.py [--host 127.0.0.1] [--port N] [--state-dir DIR] [--verbose] [--exit-on-stdin-eof]
+               [--proxy-port N [--proxy-credentials USER:PASSWORD]]
 
-Prints SSL_CERT_FILE=, BASE_URL=, DEMO_API_KEY= and READY (one line each) and
-serves until SIGTERM or SIGINT. Control endpoints under /_sandbox/ let tests
-replace answers (status, body, delay, a dripping body) and read the request log.
+Prints SSL_CERT_FILE=, BASE_URL=, DEMO_API_KEY=, with a proxy PROXY_URL=, and
+READY (one line each) and serves until SIGTERM or SIGINT. Control endpoints
+under /_sandbox/ let tests replace answers (status, body, delay, a dripping
+body), set up the proxy and read the request and proxy logs.
 """
 
 import argparse
@@ -24,6 +26,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import sandbox_certs
 import sandbox_data
+import sandbox_proxy
 
 EXPORT_PREFIX = "/api/codec/export/"
 
@@ -191,6 +194,21 @@ class Handler(BaseHTTPRequestHandler):
             with server.log_lock:
                 server.log.clear()
             self._send_json(200, {"ok": True})
+        elif path == "/_sandbox/proxy" and method == "POST":
+            try:
+                server.proxy_settings.update(json.loads(self._read_body() or b"null"))
+            except (ValueError, TypeError) as error:
+                self._send_json(400, {"error": str(error)})
+                return
+            self._send_json(200, {"ok": True})
+        elif path == "/_sandbox/proxy" and method == "DELETE":
+            server.proxy_settings.reset()
+            self._send_json(200, {"ok": True})
+        elif path == "/_sandbox/proxy/log" and method == "GET":
+            self._send_json(200, server.proxy_settings.log())
+        elif path == "/_sandbox/proxy/log" and method == "DELETE":
+            server.proxy_settings.clear_log()
+            self._send_json(200, {"ok": True})
         else:
             self._send_json(404, {"error": "no such control endpoint"})
 
@@ -255,9 +273,10 @@ class SandboxServer(ThreadingHTTPServer):
     block_on_close = False
     allow_reuse_address = True
 
-    def __init__(self, address, tls_context, verbose):
+    def __init__(self, address, tls_context, verbose, proxy_settings):
         self.tls_context = tls_context
         self.verbose = verbose
+        self.proxy_settings = proxy_settings
         self.rules = Rules()
         self.log = []
         self.log_lock = threading.Lock()
@@ -297,6 +316,10 @@ def main():
     parser.add_argument("--verbose", action="store_true", help="log every request on stderr")
     parser.add_argument("--exit-on-stdin-eof", action="store_true",
                         help="stop when standard input closes (the starting process has died)")
+    parser.add_argument("--proxy-port", type=int,
+                        help="also run a CONNECT proxy to the service on this port (0: any free one)")
+    parser.add_argument("--proxy-credentials", metavar="USER:PASSWORD",
+                        help="the Basic credentials the proxy requires at start (default: none)")
     args = parser.parse_args()
 
     own_state = args.state_dir is None
@@ -317,19 +340,26 @@ def main():
         paths = sandbox_certs.make_certificates(state_dir)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(paths["server"], paths["server_key"])
-        server = SandboxServer((args.host, args.port), context, args.verbose)
+        proxy_settings = sandbox_proxy.ProxySettings(args.proxy_credentials)
+        server = SandboxServer((args.host, args.port), context, args.verbose, proxy_settings)
         port = server.server_address[1]
-        serving = threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.2},
-                                   daemon=True)
-        serving.start()
+        servers = [server]
+        if args.proxy_port is not None:
+            servers.append(sandbox_proxy.ProxyServer((args.host, args.proxy_port), (args.host, port),
+                                                     proxy_settings))
+        for each in servers:
+            threading.Thread(target=each.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
         print(f"SSL_CERT_FILE={paths['ca']}", flush=True)
         print(f"BASE_URL=https://localhost:{port}/api", flush=True)
         print(f"DEMO_API_KEY={sandbox_data.DEMO_KEY}", flush=True)
+        if len(servers) > 1:
+            print(f"PROXY_URL=http://{args.host}:{servers[1].server_address[1]}", flush=True)
         print("READY", flush=True)
         while not stop.wait(1.0):
             pass
-        server.shutdown()
-        server.server_close()
+        for each in servers:
+            each.shutdown()
+            each.server_close()
     finally:
         if own_state:
             shutil.rmtree(state_dir, ignore_errors=True)

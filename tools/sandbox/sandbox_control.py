@@ -5,6 +5,11 @@
         sb.add_rule("/api/cli/projects", status=500)
         ...  # run the client against sb.base_url with SSL_CERT_FILE=sb.ca_file
         assert [e["path"] for e in sb.log()] == ["/api/cli/projects"]
+
+    with Sandbox(proxy_port=0) as sb:
+        sb.set_proxy(credentials="user:secret")
+        ...  # run the client with https_proxy=sb.proxy_url (credentials in it)
+        assert [e["status"] for e in sb.proxy_log()] == [200]
 """
 
 import http.client
@@ -19,13 +24,15 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sandbox.py")
 
 
 class Sandbox:
-    def __init__(self, port=0, host="127.0.0.1", state_dir=None, start_timeout=30.0):
+    def __init__(self, port=0, host="127.0.0.1", state_dir=None, start_timeout=30.0, proxy_port=None):
         self._args = [PYTHON, SCRIPT, "--host", host, "--port", str(port), "--exit-on-stdin-eof"]
         if state_dir is not None:
             self._args += ["--state-dir", state_dir]
+        if proxy_port is not None:
+            self._args += ["--proxy-port", str(proxy_port)]
         self._start_timeout = start_timeout
         self._process = None
-        self.ca_file = self.base_url = self.demo_key = None
+        self.ca_file = self.base_url = self.demo_key = self.proxy_url = None
         self.port = None
 
     # -- lifecycle --------------------------------------------------------------
@@ -54,6 +61,7 @@ class Sandbox:
         self.ca_file = lines["SSL_CERT_FILE"]
         self.base_url = lines["BASE_URL"]
         self.demo_key = lines["DEMO_API_KEY"]
+        self.proxy_url = lines.get("PROXY_URL")  # http://host:port, without credentials
         self.port = int(self.base_url.split(":")[2].split("/")[0])
         return self
 
@@ -110,3 +118,19 @@ class Sandbox:
 
     def clear_log(self):
         self._call("DELETE", "/_sandbox/log")
+
+    def set_proxy(self, credentials=None, refuse=None, stall=False):
+        """Makes the proxy require Basic `credentials` ("user:password"), answer
+        every CONNECT with the status `refuse`, or `stall` without answering."""
+        self._call("POST", "/_sandbox/proxy", {"credentials": credentials, "refuse": refuse, "stall": stall})
+
+    def reset_proxy(self):
+        self._call("DELETE", "/_sandbox/proxy")
+
+    def proxy_log(self):
+        """The CONNECTs the proxy read: {"line", "status", "proxy_authorization",
+        "api_key"}; status is null for a stalled one."""
+        return self._call("GET", "/_sandbox/proxy/log")
+
+    def clear_proxy_log(self):
+        self._call("DELETE", "/_sandbox/proxy/log")

@@ -67,6 +67,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* userp) {
   long status = 0;
   curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 100 && status < 200) return length;  // interim answer; the final one follows
+  // A proxy's answer to CONNECT (libcurl reports no status for it); the
+  // service's answer follows through the tunnel.
+  if (status == 0) return length;
   transfer.status = status;
   if (status != 200) return 0;  // a refused answer's body is not read
   curl_off_t contentLength = -1;
@@ -173,6 +176,10 @@ Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
   set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
   set(setTrustStore(h));
   set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+  // Proxies come from the environment (libcurl reads https_proxy, all_proxy and
+  // no_proxy itself); their answers to CONNECT are kept from the header callback.
+  set(curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+  set(curl_easy_setopt(h, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE));  // the API key never goes to a proxy
   set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining)));
   set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader));
   set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer));

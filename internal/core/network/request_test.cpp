@@ -160,6 +160,49 @@ TEST_F(GetTest, RefusesACertificateFromAnotherCa) {
   EXPECT_TRUE(sandbox().Log().empty()) << "no request went over the untrusted connection";
 }
 
+TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
+  const struct {
+    const char* name;
+    const char* settings;  // of the sandbox's proxy
+    const char* userinfo;  // in the proxy URL
+    const char* error;     // "" when the request succeeds
+    const char* authorization;
+  } rows[] = {
+      // Refusals first: a tunnel left open by a success would serve later rows
+      // with the same proxy URL without a new CONNECT.
+      {"no credentials", R"({"credentials": "u:p@ss"})", "", "CONNECT tunnel failed, response 407", ""},
+      {"refused", R"({"refuse": 403})", "", "CONNECT tunnel failed, response 403", ""},
+      {"open", "{}", "", "", ""},
+      // "u:p@ss", percent-encoded in the URL; sent decoded.
+      {"credentials", R"({"credentials": "u:p@ss"})", "u:p%40ss@", "", "Basic dTpwQHNz"},
+  };
+  for (const auto& row : rows) {
+    sandbox().SetProxy(row.settings);
+    sandbox().ClearProxyLog();
+    sandbox().ClearLog();
+    const std::string proxy = std::string("http://") + row.userinfo + sandbox().ProxyAddress();
+    setenv("https_proxy", proxy.c_str(), 1);
+    domain::Version version;
+    auto status = GetFrom(base(), versionPath, version);
+    unsetenv("https_proxy");
+    sandbox().SetProxy("{}");
+
+    const auto connects = sandbox().ProxyLog();
+    ASSERT_EQ(connects.size(), 1u) << row.name << ": one tunnel, not reused from an earlier row";
+    EXPECT_EQ(connects[0].second, row.authorization) << row.name;
+    if (*row.error == '\0') {
+      ASSERT_TRUE(status) << row.name << ": " << status.error().text;
+      EXPECT_EQ(connects[0].first, 200) << row.name;
+      EXPECT_EQ(version.Minor, 12) << row.name;
+      EXPECT_EQ(sandbox().Log().size(), 1u) << row.name;
+    } else {
+      ASSERT_FALSE(status) << row.name;
+      EXPECT_EQ(status.error().text, row.error) << row.name;
+      EXPECT_TRUE(sandbox().Log().empty()) << row.name;
+    }
+  }
+}
+
 TEST_F(GetTest, ReportsABadUrlBeforeReadingTheConfiguration) {
   conf::ResetInstanceForTesting();
   std::ofstream("vexlat.json") << "{ broken";

@@ -64,7 +64,8 @@ SandboxProcess::SandboxProcess() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  const char* argv[] = {"/usr/bin/python3", script.c_str(), "--port", "0", "--exit-on-stdin-eof", nullptr};
+  const char* argv[] = {"/usr/bin/python3", script.c_str(), "--port", "0", "--exit-on-stdin-eof",
+                        "--proxy-port", "0", nullptr};
   const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
@@ -82,6 +83,7 @@ SandboxProcess::SandboxProcess() {
     const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
     if (key == "SSL_CERT_FILE") caFile_ = value;
     if (key == "BASE_URL") baseUrl_ = value;
+    if (key == "PROXY_URL") proxyAddress_ = value.substr(value.find("//") + 2);
   }
   origin_ = baseUrl_.substr(0, baseUrl_.rfind("/api"));
   setenv("SSL_CERT_FILE", caFile_.c_str(), 1);
@@ -108,6 +110,7 @@ std::string SandboxProcess::control(const char* method, const std::string& path,
   curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method);
   curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");  // proxy tests set https_proxy for the client only
   curl_easy_setopt(easy, CURLOPT_TIMEOUT, 30L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
@@ -129,6 +132,19 @@ std::string SandboxProcess::control(const char* method, const std::string& path,
 void SandboxProcess::AddRule(const std::string& ruleJson) { control("POST", "/_sandbox/rules", ruleJson); }
 void SandboxProcess::ClearRules() { control("DELETE", "/_sandbox/rules", ""); }
 void SandboxProcess::ClearLog() { control("DELETE", "/_sandbox/log", ""); }
+void SandboxProcess::SetProxy(const std::string& settingsJson) { control("POST", "/_sandbox/proxy", settingsJson); }
+void SandboxProcess::ClearProxyLog() { control("DELETE", "/_sandbox/proxy/log", ""); }
+
+std::vector<std::pair<long, std::string>> SandboxProcess::ProxyLog() {
+  std::vector<std::pair<long, std::string>> out;
+  for (const auto& entry : nlohmann::json::parse(control("GET", "/_sandbox/proxy/log", ""))) {
+    const auto& status = entry.at("status");
+    const auto& authorization = entry.at("proxy_authorization");
+    out.emplace_back(status.is_null() ? 0L : status.get<long>(),
+                     authorization.is_null() ? "" : authorization.get<std::string>());
+  }
+  return out;
+}
 
 std::vector<LoggedRequest> SandboxProcess::Log() {
   std::vector<LoggedRequest> out;

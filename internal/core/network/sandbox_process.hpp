@@ -2,6 +2,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // Test support: the local sandbox service, started once per test process.
@@ -22,6 +23,8 @@ class SandboxProcess {
 
   const std::string& BaseUrl() const { return baseUrl_; }
   const std::string& CaFile() const { return caFile_; }
+  // The sandbox's CONNECT proxy to it: "host:port", with no scheme.
+  const std::string& ProxyAddress() const { return proxyAddress_; }
   // A CA that did not sign the sandbox's certificate.
   std::string UntrustedCaFile() const;
 
@@ -30,6 +33,11 @@ class SandboxProcess {
   void ClearRules();
   std::vector<LoggedRequest> Log();
   void ClearLog();
+  // `settingsJson`: the object of the sandbox's /_sandbox/proxy endpoint.
+  void SetProxy(const std::string& settingsJson);
+  // The proxy's log: each CONNECT's status and Proxy-Authorization ("" if none).
+  std::vector<std::pair<long, std::string>> ProxyLog();
+  void ClearProxyLog();
 
   ~SandboxProcess();
 
@@ -42,6 +50,7 @@ class SandboxProcess {
   std::string baseUrl_;
   std::string origin_;  // scheme, host and port
   std::string caFile_;
+  std::string proxyAddress_;
 };
 
 // A fresh folder made the working directory for one test; removed afterwards.
