@@ -1,6 +1,9 @@
 """The version check before the menu: the notices, a mandatory update, failures."""
 
 import json
+import pathlib
+import shutil
+import sys
 
 import pytest
 
@@ -88,5 +91,32 @@ def test_a_folder_named_vexlat_json_counts_as_present(start_app, sandbox, workdi
     app = start_app()
     app.wait_for("⛔")
     assert "Enter your API key" not in app.text()
+    app.press("q")
+    assert app.wait_exit() == 0
+
+
+@pytest.mark.skipif(sys.platform != "linux", reason="puts another libcurl.so.4 first on the loader's path")
+@pytest.mark.parametrize("impostor, detail", [("text", "invalid ELF header"),
+                                              ("library", "undefined symbol: curl_global_init")])
+def test_a_libcurl_that_cannot_be_loaded_shows_the_error_screen(start_app, app_env, sandbox, workdir, tmp_path,
+                                                                impostor, detail):
+    # A file named like libcurl, found before the system's: only this process sees it.
+    folder = tmp_path / "lib"
+    folder.mkdir()
+    if impostor == "text":
+        (folder / "libcurl.so.4").write_text("not a shared library\n" * 20)
+    else:
+        real = next(pathlib.Path(d) / "libutf8proc.so.2" for d in ("/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu",
+                                                                   "/usr/lib64", "/usr/lib", "/lib")
+                    if (pathlib.Path(d) / "libutf8proc.so.2").exists())
+        shutil.copy(real, folder / "libcurl.so.4")
+    app_env["LD_LIBRARY_PATH"] = str(folder)
+    write_conf(workdir, sandbox.demo_key, "prj-5f2a91", "json")
+    app = start_app(columns=200)
+    app.wait_for("Press Enter or q to exit")
+    line = app.line_with("⛔").strip()
+    assert line.startswith("libcurl could not be loaded: " + str(folder / "libcurl.so.4")), line
+    assert detail in line
+    assert sandbox.log() == [], "no request was made"
     app.press("q")
     assert app.wait_exit() == 0

@@ -8,11 +8,6 @@
 
 namespace vexlat::network {
 
-CURLcode GlobalInit() {
-  static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-  return result;
-}
-
 namespace {
 
 // One mutex per kind of shared data, as libcurl asks of the lock callbacks.
@@ -28,22 +23,22 @@ void unlockShare(CURL*, curl_lock_data data, void* userp) {
   static_cast<ShareLocks*>(userp)->mutexes[data].unlock();
 }
 
-CURLSH* newShare() {
-  CURLSH* share = curl_share_init();
+CURLSH* newShare(const CurlLibrary& curl) {
+  CURLSH* share = curl.share_init();
   if (share == nullptr) return nullptr;
   auto* locks = new (std::nothrow) ShareLocks;  // lives as long as the share handle: for good
   if (locks == nullptr) {
-    curl_share_cleanup(share);
+    curl.share_cleanup(share);
     return nullptr;
   }
-  bool ok = curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lockShare) == CURLSHE_OK &&
-            curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlockShare) == CURLSHE_OK &&
-            curl_share_setopt(share, CURLSHOPT_USERDATA, locks) == CURLSHE_OK;
+  bool ok = curl.share_setopt(share, CURLSHOPT_LOCKFUNC, lockShare) == CURLSHE_OK &&
+            curl.share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlockShare) == CURLSHE_OK &&
+            curl.share_setopt(share, CURLSHOPT_USERDATA, locks) == CURLSHE_OK;
   for (curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS}) {
-    ok = ok && curl_share_setopt(share, CURLSHOPT_SHARE, data) == CURLSHE_OK;
+    ok = ok && curl.share_setopt(share, CURLSHOPT_SHARE, data) == CURLSHE_OK;
   }
   if (!ok) {
-    curl_share_cleanup(share);
+    curl.share_cleanup(share);
     delete locks;
     return nullptr;
   }
@@ -65,7 +60,7 @@ SharePool& pool() {
 
 }  // namespace
 
-BorrowedShare::BorrowedShare() {
+BorrowedShare::BorrowedShare(const CurlLibrary& curl) {
   SharePool& shares = pool();
   {
     std::lock_guard lock(shares.mutex);
@@ -82,7 +77,7 @@ BorrowedShare::BorrowedShare() {
     }
     ++shares.made;
   }
-  share_ = newShare();
+  share_ = newShare(curl);
   if (share_ != nullptr) return;
   std::lock_guard lock(shares.mutex);
   --shares.made;

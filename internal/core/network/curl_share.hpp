@@ -2,13 +2,9 @@
 
 #include <curl/curl.h>
 
-#include "internal/core/error.hpp"
+#include "internal/core/network/curl_library.hpp"
 
 namespace vexlat::network {
-
-// curl_global_init, done once; the first call happens while the program loads,
-// before any thread of ours exists. Returns its result on every call.
-CURLcode GlobalInit();
 
 // A curl share handle (connections, TLS sessions, DNS) lent to one transfer at
 // a time. libcurl does not support one shared connection cache used by
@@ -18,7 +14,7 @@ CURLcode GlobalInit();
 // while the process exits.
 class BorrowedShare {
  public:
-  BorrowedShare();
+  explicit BorrowedShare(const CurlLibrary& curl);
   ~BorrowedShare();
   BorrowedShare(const BorrowedShare&) = delete;
   BorrowedShare& operator=(const BorrowedShare&) = delete;

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "internal/core/conf/conf.hpp"
+#include "internal/core/network/curl_library.hpp"
 #include "internal/core/network/curl_share.hpp"
 
 namespace vexlat::network {
@@ -24,18 +25,9 @@ constexpr curl_off_t maxBodyReserve = curl_off_t{128} << 20;
 // Bound on all header lines of one answer, so headers cannot grow without limit.
 constexpr std::size_t maxHeaderBytes = 256 * 1024;
 
-struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
 // What the callbacks learn during one transfer.
 struct Transfer {
+  const CurlLibrary* curl = nullptr;
   CURL* easy = nullptr;
   long status = 0;  // the final status, once its headers are complete
   std::size_t headerBytes = 0;
@@ -65,7 +57,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* userp) {
   if (line != "\r\n" && line != "\n") return length;
   // The end of one block of headers: the status is known before any body byte.
   long status = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  transfer.curl->easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 100 && status < 200) return length;  // interim answer; the final one follows
   // A proxy's answer to CONNECT (libcurl reports no status for it); the
   // service's answer follows through the tunnel.
@@ -73,7 +65,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* userp) {
   transfer.status = status;
   if (status != 200) return 0;  // a refused answer's body is not read
   curl_off_t contentLength = -1;
-  if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength) == CURLE_OK &&
+  if (transfer.curl->easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength) == CURLE_OK &&
       contentLength > 0) {
     try {
       transfer.body.reserve(static_cast<size_t>(std::min(contentLength, maxBodyReserve)));
@@ -100,39 +92,40 @@ size_t onBody(char* data, size_t size, size_t count, void* userp) {
 
 // The trust store: a CA file or folder named by the environment, as OpenSSL
 // reads them, in place of the built-in one of the same kind.
-CURLcode setTrustStore(CURL* easy) {
+CURLcode setTrustStore(const CurlLibrary& curl, CURL* easy) {
   const char* file = std::getenv("SSL_CERT_FILE");
   if (file != nullptr && *file != '\0') {
-    if (CURLcode rc = curl_easy_setopt(easy, CURLOPT_CAINFO, file); rc != CURLE_OK) return rc;
+    if (CURLcode rc = curl.easy_setopt(easy, CURLOPT_CAINFO, file); rc != CURLE_OK) return rc;
   }
   const char* dir = std::getenv("SSL_CERT_DIR");
   if (dir != nullptr && *dir != '\0') {
-    if (CURLcode rc = curl_easy_setopt(easy, CURLOPT_CAPATH, dir); rc != CURLE_OK) return rc;
+    if (CURLcode rc = curl.easy_setopt(easy, CURLOPT_CAPATH, dir); rc != CURLE_OK) return rc;
   }
   return CURLE_OK;
 }
 
 }  // namespace
 
-void InitializeRequests() { GlobalInit(); }
-
 Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(RequestTimeLimitMs);
 
-  if (CURLcode rc = GlobalInit(); rc != CURLE_OK) return Fail(curl_easy_strerror(rc));
+  // Loaded here, on the request's own thread, the first time any request runs.
+  auto library = Curl();
+  if (!library) return std::unexpected(std::move(library.error()));
+  const CurlLibrary& curl = **library;
 
   // The URL is parsed before the configuration is read, so a bad one is
   // reported even when the configuration cannot be.
   std::string urlText;
   urlText.reserve(baseUrl.size() + path.size());
   urlText.append(baseUrl).append(path);
-  std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-  if (!url) return Fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
-  if (urlText.find('\0') != std::string::npos) return Fail(curl_url_strerror(CURLUE_MALFORMED_INPUT));
+  std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl.url(), curl.url_cleanup);
+  if (!url) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
+  if (urlText.find('\0') != std::string::npos) return Fail(curl.url_strerror(CURLUE_MALFORMED_INPUT));
   // PATH_AS_IS: the path goes out exactly as given, "." and ".." included.
-  if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, urlText.c_str(), CURLU_PATH_AS_IS); rc != CURLUE_OK) {
-    return Fail(curl_url_strerror(rc));
+  if (CURLUcode rc = curl.url_set(url.get(), CURLUPART_URL, urlText.c_str(), CURLU_PATH_AS_IS); rc != CURLUE_OK) {
+    return Fail(curl.url_strerror(rc));
   }
 
   auto conf = conf::Instance();
@@ -146,55 +139,57 @@ Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
   // spelling of a header sent with an empty value (HTTP trims the blanks anyway).
   const bool blank = apiKey.find_first_not_of(" \t") == std::string::npos;
   const std::string header = blank ? "X-API-Key;" : "X-API-Key: " + apiKey;
-  std::unique_ptr<curl_slist, SlistDeleter> headers(curl_slist_append(nullptr, header.c_str()));
-  if (!headers) return Fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(curl.slist_append(nullptr, header.c_str()),
+                                                             curl.slist_free_all);
+  if (!headers) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
 
   // Declared before the easy handle, so all of these outlive it.
-  BorrowedShare share;
+  BorrowedShare share(curl);
   Transfer transfer;
   char errorText[CURL_ERROR_SIZE] = "";
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) return Fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+  std::unique_ptr<CURL, void (*)(CURL*)> easy(curl.easy_init(), curl.easy_cleanup);
+  if (!easy) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
+  transfer.curl = &curl;
   transfer.easy = easy.get();
 
   const auto remaining =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  if (remaining <= 0) return Fail(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+  if (remaining <= 0) return Fail(curl.easy_strerror(CURLE_OPERATION_TIMEDOUT));
 
   CURL* h = easy.get();
   CURLcode rc = CURLE_OK;
   auto set = [&rc](CURLcode result) {
     if (rc == CURLE_OK) rc = result;
   };
-  set(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText));
-  set(curl_easy_setopt(h, CURLOPT_CURLU, url.get()));
-  set(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
-  set(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"));
-  set(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
-  set(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
-  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
-  set(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
-  set(setTrustStore(h));
-  set(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+  set(curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorText));
+  set(curl.easy_setopt(h, CURLOPT_CURLU, url.get()));
+  set(curl.easy_setopt(h, CURLOPT_HTTPGET, 1L));
+  set(curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https"));
+  set(curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
+  set(curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
+  set(curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+  set(curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+  set(setTrustStore(curl, h));
+  set(curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
   // Proxies come from the environment (libcurl reads https_proxy, all_proxy and
   // no_proxy itself); their answers to CONNECT are kept from the header callback.
-  set(curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
-  set(curl_easy_setopt(h, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE));  // the API key never goes to a proxy
-  set(curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining)));
-  set(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader));
-  set(curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer));
-  set(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody));
-  set(curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer));
-  if (share.get() != nullptr) set(curl_easy_setopt(h, CURLOPT_SHARE, share.get()));
-  if (rc != CURLE_OK) return Fail(curl_easy_strerror(rc));
+  set(curl.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+  set(curl.easy_setopt(h, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE));  // the API key never goes to a proxy
+  set(curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining)));
+  set(curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader));
+  set(curl.easy_setopt(h, CURLOPT_HEADERDATA, &transfer));
+  set(curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody));
+  set(curl.easy_setopt(h, CURLOPT_WRITEDATA, &transfer));
+  if (share.get() != nullptr) set(curl.easy_setopt(h, CURLOPT_SHARE, share.get()));
+  if (rc != CURLE_OK) return Fail(curl.easy_strerror(rc));
 
-  rc = curl_easy_perform(h);
+  rc = curl.easy_perform(h);
   if (transfer.status != 0 && transfer.status != 200) return Fail(statusError(transfer.status));
   if (transfer.headersTooLarge) return Fail("The answer's headers are too large");
-  if (transfer.outOfMemory) return Fail(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
-  if (rc != CURLE_OK) return Fail(errorText[0] != '\0' ? errorText : curl_easy_strerror(rc));
+  if (transfer.outOfMemory) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
+  if (rc != CURLE_OK) return Fail(errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) return Fail(statusError(status));
   return std::move(transfer.body);
 }

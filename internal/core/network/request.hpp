@@ -21,10 +21,6 @@ Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path);
 
 // GET of baseUrl + path with the stored API key; a 200 answer's first JSON value
 // is decoded into `destination`. Tests use GetFrom with the sandbox's address.
-// Sets up the HTTPS client library. Call once before the program starts threads;
-// kept out of static initialisation so that runs which never request pay nothing.
-void InitializeRequests();
-
 template <class T>
 Status GetFrom(std::string_view baseUrl, std::string_view path, T& destination) {
   Result<T> value;

@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "internal/core/network/curl_library.hpp"
+
 extern char** environ;
 
 namespace vexlat::testing {
@@ -103,28 +105,31 @@ std::string SandboxProcess::UntrustedCaFile() const {
 }
 
 std::string SandboxProcess::control(const char* method, const std::string& path, const std::string& body) {
-  CURL* easy = curl_easy_init();
+  auto library = network::Curl();
+  if (!library) throw std::runtime_error(library.error().text);
+  const network::CurlLibrary& curl = **library;
+  CURL* easy = curl.easy_init();
   std::string answer;
   const std::string url = origin_ + path;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method);
-  curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");  // proxy tests set https_proxy for the client only
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, 30L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+  curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method);
+  curl.easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+  curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(easy, CURLOPT_NOPROXY, "*");  // proxy tests set https_proxy for the client only
+  curl.easy_setopt(easy, CURLOPT_TIMEOUT, 30L);
+  curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
+  curl.easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   if (!body.empty()) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   }
-  const CURLcode rc = curl_easy_perform(easy);
+  const CURLcode rc = curl.easy_perform(easy);
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(easy);
+  curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_cleanup(easy);
   if (rc != CURLE_OK || status != 200) {
     throw std::runtime_error(std::string("sandbox control ") + method + " " + path + " failed: " +
-                             curl_easy_strerror(rc) + " " + answer);
+                             curl.easy_strerror(rc) + " " + answer);
   }
   return answer;
 }

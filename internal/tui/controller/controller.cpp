@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "internal/core/conf/conf.hpp"
-#include "internal/core/network/request.hpp"
 #include "internal/term/program.hpp"
 #include "internal/tui/screens/api_key_input.hpp"
 #include "internal/tui/screens/error.hpp"
@@ -23,7 +22,6 @@ std::unique_ptr<model::Screen> entryScreen() {
 }
 
 void Start() {
-  network::InitializeRequests();
   model::Model host(entryScreen());
   term::Program<model::Msg> program(host);
   auto run = program.Run();
