@@ -174,7 +174,7 @@ Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
   // Proxies come from the environment (libcurl reads https_proxy, all_proxy and
   // no_proxy itself); their answers to CONNECT are kept from the header callback.
   set(curl.easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
-  set(curl.easy_setopt(h, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE));  // the API key never goes to a proxy
+  set(curl.easy_setopt(h, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE)));  // the API key never goes to a proxy
   set(curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining)));
   set(curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader));
   set(curl.easy_setopt(h, CURLOPT_HEADERDATA, &transfer));
