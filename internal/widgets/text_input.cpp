@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
+#include "internal/term/printable.hpp"
 #include "internal/term/width.hpp"
 
 namespace widgets {
@@ -10,24 +12,8 @@ namespace {
 
 std::atomic<int> nextId{1};
 
-// Drops line breaks and other control characters (C0, DEL, C1).
-std::string sanitize(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) continue;
-    if (c == 0xC2 && i + 1 < text.size()) {
-      auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) {  // U+0080..U+009F
-        ++i;
-        continue;
-      }
-    }
-    out += static_cast<char>(c);
-  }
-  return out;
-}
+// Line breaks and other control characters (C0, DEL, C1) never enter a value.
+std::string sanitize(std::string_view text) { return term::WithoutControls(text); }
 
 bool isSpace(const std::string& cluster) { return cluster == " "; }
 
@@ -74,9 +60,7 @@ void TextInput::SetWidth(int width) {
 }
 
 void TextInput::SetValue(std::string_view value) {
-  chars_ = term::SplitClusters(sanitize(value));
-  if (charLimit_ > 0 && chars_.size() > static_cast<std::size_t>(charLimit_))
-    chars_.resize(static_cast<std::size_t>(charLimit_));
+  chars_ = term::SplitClusters(sanitize(value), charLimit_ > 0 ? static_cast<std::size_t>(charLimit_) : SIZE_MAX);
   pos_ = chars_.size();
   offset_ = 0;
   scroll();
@@ -96,13 +80,13 @@ void TextInput::SetPosition(int position) {
 void TextInput::Blur() { focused_ = false; }
 
 void TextInput::insert(std::string_view text) {
-  std::vector<std::string> added = term::SplitClusters(sanitize(text));
+  std::size_t room = SIZE_MAX;
   if (charLimit_ > 0) {
-    std::size_t room = chars_.size() >= static_cast<std::size_t>(charLimit_)
-                           ? 0
-                           : static_cast<std::size_t>(charLimit_) - chars_.size();
-    if (added.size() > room) added.resize(room);
+    room = chars_.size() >= static_cast<std::size_t>(charLimit_) ? 0
+                                                                 : static_cast<std::size_t>(charLimit_) - chars_.size();
   }
+  // Split no further than the room left: a huge paste costs one pass over its bytes, not a string per character.
+  std::vector<std::string> added = term::SplitClusters(sanitize(text), room);
   if (added.empty()) return;
   std::string before, after;
   for (std::size_t i = 0; i < pos_; ++i) before += chars_[i];

@@ -49,23 +49,6 @@ bool strictlyBelow(const CleanPath& folder, const CleanPath& target) {
   return true;
 }
 
-// The name as the service sent it, with control characters written as \xNN:
-// the text ends up on the user's terminal, where they would act as commands.
-std::string printableName(std::string_view name) {
-  std::string out;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) {
-      static constexpr char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xf];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string ExportPath(std::string_view projectId, std::string_view languageCode, std::string_view platform) {
@@ -101,7 +84,7 @@ Status CheckContained(std::string_view containingFolder, std::string_view target
   // A NUL would cut the path short where the file system reads it, past this check.
   const bool hasNul = target.find('\0') != std::string_view::npos;
   if (hasNul || !strictlyBelow(clean(containingFolder), clean(target))) {
-    return Fail("Refusing to write the file \"" + printableName(filename) +
+    return Fail("Refusing to write the file \"" + std::string(filename) +
                 "\": its path leads outside the translations folder");
   }
   return {};

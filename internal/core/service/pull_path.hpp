@@ -23,7 +23,8 @@ std::string LanguageFolder(std::string_view translationsPath, const domain::Plat
 std::string ContainingFolder(std::string_view translationsPath);
 
 // Accepts `target` only when it lies strictly below `containingFolder`, both
-// cleaned lexically; the refusal names `filename`, as the service sent it.
+// cleaned lexically; the refusal names `filename` as the service sent it (the
+// screen that shows the error makes it harmless).
 Status CheckContained(std::string_view containingFolder, std::string_view target, std::string_view filename);
 
 }  // namespace vexlat::service
