@@ -62,8 +62,7 @@ def test_closing_the_terminal_ends_the_program(sandbox, workdir, app_env, ignore
         write_conf(workdir, sandbox.demo_key, "prj-5f2a91", "json")
     pid, master = spawn(workdir, app_env, ignore_hangup)
     try:
-        read_until(master, READY_MARK)
-        read_until(master, screen.encode())
+        assert READY_MARK in read_until(master, screen.encode())  # raw mode is on before the first frame
         time.sleep(0.3)  # settled: whatever start-up work there was is done
         cpu_before = cpu_seconds(pid)
         os.close(master)

@@ -85,7 +85,7 @@ def test_names_in_the_lists_are_shown_not_obeyed(start_app, sandbox, workdir):
 def test_error_texts_quoting_the_service_are_shown_not_obeyed(start_app, sandbox, workdir, answer, shown):
     write_conf(workdir, sandbox.demo_key, "prj-5f2a91", "json")
     sandbox.add_rule("/api/codec/export/prj-5f2a91/en/json", body=answer)
-    app = start_app()
+    app = start_app(columns=250)  # the whole error line, unclipped
     app.wait_for("Select an action")
     app.press("enter")
     app.wait_for("⛔")
