@@ -12,9 +12,6 @@ namespace {
 
 std::atomic<int> nextId{1};
 
-// Line breaks and other control characters (C0, DEL, C1) never enter a value.
-std::string sanitize(std::string_view text) { return term::WithoutControls(text); }
-
 bool isSpace(const std::string& cluster) { return cluster == " "; }
 
 // One printable character typed as a key ("a", "é", " "), as opposed to a key name.
@@ -23,7 +20,7 @@ bool isCharacterKey(std::string_view name) {
   auto c = static_cast<unsigned char>(name[0]);
   if (c < 0x20 || c == 0x7F) return false;
   std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-  return len == name.size() && !sanitize(name).empty();
+  return len == name.size() && !term::WithoutControls(name).empty();
 }
 
 bool isPaste(std::string_view name) { return name.size() >= 2 && name.front() == '[' && name.back() == ']'; }
@@ -32,7 +29,7 @@ bool isPaste(std::string_view name) { return name.size() >= 2 && name.front() ==
 
 TextInput::TextInput() : id_(nextId.fetch_add(1, std::memory_order_relaxed)) {}
 
-void TextInput::SetPlaceholder(std::string text) { placeholder_ = sanitize(text); }
+void TextInput::SetPlaceholder(std::string text) { placeholder_ = term::WithoutControls(text); }
 void TextInput::SetPrompt(std::string prompt) { prompt_ = std::move(prompt); }
 void TextInput::SetPlaceholderStyle(term::Style style) { placeholderStyle_ = std::move(style); }
 void TextInput::SetCursorStyle(term::Style style) { cursorStyle_ = std::move(style); }
@@ -60,7 +57,8 @@ void TextInput::SetWidth(int width) {
 }
 
 void TextInput::SetValue(std::string_view value) {
-  chars_ = term::SplitClusters(sanitize(value), charLimit_ > 0 ? static_cast<std::size_t>(charLimit_) : SIZE_MAX);
+  const std::size_t limit = charLimit_ > 0 ? static_cast<std::size_t>(charLimit_) : SIZE_MAX;
+  chars_ = term::SplitClusters(term::WithoutControls(value), limit);
   pos_ = chars_.size();
   offset_ = 0;
   scroll();
@@ -86,7 +84,7 @@ void TextInput::insert(std::string_view text) {
                                                                  : static_cast<std::size_t>(charLimit_) - chars_.size();
   }
   // Split no further than the room left: a huge paste costs one pass over its bytes, not a string per character.
-  std::vector<std::string> added = term::SplitClusters(sanitize(text), room);
+  std::vector<std::string> added = term::SplitClusters(term::WithoutControls(text), room);
   if (added.empty()) return;
   std::string before, after;
   for (std::size_t i = 0; i < pos_; ++i) before += chars_[i];
