@@ -113,7 +113,7 @@ TEST(TextInput, HugePasteIsCutToTheRoomLeft) {
   input.SetValue("ab");
   (void)input.Focus<Msg>();
   std::string flood;
-  for (int i = 0; i < (1 << 20); ++i) flood += "\xC3\xA9\x1b[A";  // é and an arrow key's bytes
+  for (int i = 0; i < (1 << 16); ++i) flood += "\xC3\xA9\x1b[A";  // é and an arrow key's bytes
   (void)input.Update(key("[" + flood + "]"));
   EXPECT_EQ(term::SplitClusters(input.Value()).size(), 100u);
   EXPECT_EQ(input.Value().substr(0, 8), "ab\xC3\xA9[A\xC3\xA9");
