@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "internal/term/alt_stack.hpp"
+
 namespace term {
 
 void RunDetached(std::function<void()> job) {
@@ -15,7 +17,10 @@ void RunDetached(std::function<void()> job) {
   sigaddset(&block, SIGINT);
   // The new thread inherits the mask in force while it is created.
   pthread_sigmask(SIG_BLOCK, &block, &previous);
-  std::thread(std::move(job)).detach();
+  std::thread([job = std::move(job)] {
+    EnsureAltSignalStack();  // a command that overflows its stack still lets the terminal be restored
+    job();
+  }).detach();
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -150,31 +150,60 @@ std::vector<KeyMsg> InputParser::Feed(std::string_view bytes) {
 
 std::vector<KeyMsg> InputParser::Flush(std::chrono::nanoseconds elapsed) {
   std::vector<KeyMsg> out;
-  if (inPaste_ || buffer_.empty() || elapsed < kEscTimeout) return out;
+  const auto delay = FlushDelay();
+  if (!delay || elapsed < *delay) return out;
+  if (inPaste_) {
+    paste_ += buffer_;  // a held start of the end marker belongs to the paste
+    buffer_.clear();
+    closePaste(out);
+    return out;
+  }
   parse(out, true);
   return out;
 }
 
+std::optional<std::chrono::milliseconds> InputParser::FlushDelay() const {
+  if (inPaste_) return kPasteTimeout;
+  if (!buffer_.empty()) return kEscTimeout;
+  return std::nullopt;
+}
+
+void InputParser::closePaste(std::vector<KeyMsg>& out) {
+  out.push_back(KeyMsg{"[" + paste_ + "]"});
+  paste_.clear();
+  inPaste_ = false;
+}
+
 void InputParser::feedPaste(std::vector<KeyMsg>& out) {
-  std::size_t end = buffer_.find(kPasteEnd);
-  if (end != std::string::npos) {
+  const std::size_t room = kMaxPaste - paste_.size();
+  const std::size_t end = buffer_.find(kPasteEnd);
+  if (end != std::string::npos && end <= room) {
     paste_.append(buffer_, 0, end);
     buffer_.erase(0, end + kPasteEnd.size());
-    out.push_back(KeyMsg{"[" + paste_ + "]"});
-    paste_.clear();
-    inPaste_ = false;
+    closePaste(out);
     return;
   }
-  // Keep a tail that may be the start of the end marker split across reads.
-  std::size_t keep = 0;
-  for (std::size_t k = std::min(buffer_.size(), kPasteEnd.size() - 1); k > 0; --k) {
-    if (buffer_.compare(buffer_.size() - k, k, kPasteEnd, 0, k) == 0) {
-      keep = k;
-      break;
+  std::size_t take = end;
+  if (end == std::string::npos) {
+    // Keep a tail that may be the start of the end marker split across reads.
+    std::size_t keep = 0;
+    for (std::size_t k = std::min(buffer_.size(), kPasteEnd.size() - 1); k > 0; --k) {
+      if (buffer_.compare(buffer_.size() - k, k, kPasteEnd, 0, k) == 0) {
+        keep = k;
+        break;
+      }
     }
+    take = buffer_.size() - keep;
   }
-  paste_.append(buffer_, 0, buffer_.size() - keep);
-  buffer_.erase(0, buffer_.size() - keep);
+  if (take > room) {
+    // Full: the paste ends here and the bytes after it are keys again.
+    paste_.append(buffer_, 0, room);
+    buffer_.erase(0, room);
+    closePaste(out);
+    return;
+  }
+  paste_.append(buffer_, 0, take);
+  buffer_.erase(0, take);
 }
 
 void InputParser::parse(std::vector<KeyMsg>& out, bool final) {

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((pos / step) % 3 == 2) check(parser.Flush(term::InputParser::kEscTimeout));
   }
   check(parser.Flush(term::InputParser::kEscTimeout));
-  if (parser.Pending()) std::abort();  // after a flush nothing may be left outside a paste
+  check(parser.Flush(term::InputParser::kPasteTimeout));
+  if (parser.FlushDelay()) std::abort();  // after the flushes nothing may be held, an open paste included
   return 0;
 }

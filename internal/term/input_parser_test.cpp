@@ -118,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InputParser, LoneEscWaitsForTheTimeout) {
   InputParser parser;
   EXPECT_TRUE(parser.Feed("\x1b").empty());
-  EXPECT_TRUE(parser.Pending());
+  EXPECT_EQ(parser.FlushDelay(), InputParser::kEscTimeout);
   EXPECT_TRUE(parser.Flush(49ms).empty());
   EXPECT_EQ(names(parser.Flush(50ms)), std::vector<std::string>{"esc"});
-  EXPECT_FALSE(parser.Pending());
+  EXPECT_FALSE(parser.FlushDelay());
 }
 
 TEST(InputParser, EscFollowedBySequenceInNextReadIsOneKey) {
@@ -141,7 +141,7 @@ TEST(InputParser, UnfinishedSequenceIsDroppedAtTimeout) {
   InputParser parser;
   EXPECT_TRUE(parser.Feed("\x1b[1;").empty());
   EXPECT_TRUE(parser.Flush(50ms).empty());
-  EXPECT_FALSE(parser.Pending());
+  EXPECT_FALSE(parser.FlushDelay());
   EXPECT_EQ(names(parser.Feed("5A")), (std::vector<std::string>{"5", "A"}));
 }
 
@@ -151,15 +151,85 @@ TEST(InputParser, AltBracketAtTimeout) {
   EXPECT_EQ(names(parser.Flush(50ms)), std::vector<std::string>{"alt+["});
 }
 
-TEST(InputParser, PasteNeverTimesOutAndMarkersMaySplit) {
+TEST(InputParser, PasteOutlivesTheEscTimeoutAndMarkersMaySplit) {
   InputParser parser;
   EXPECT_TRUE(parser.Feed("\x1b[20").empty());
   EXPECT_TRUE(parser.Feed("0~abc\x1b").empty());
-  EXPECT_FALSE(parser.Pending());
-  EXPECT_TRUE(parser.Flush(10s).empty());
+  EXPECT_EQ(parser.FlushDelay(), InputParser::kPasteTimeout);
+  EXPECT_TRUE(parser.Flush(InputParser::kPasteTimeout - 1ms).empty());
   EXPECT_TRUE(parser.Feed("[20").empty());
   EXPECT_TRUE(parser.Feed("1").empty());
   EXPECT_EQ(names(parser.Feed("~q")), (std::vector<std::string>{"[abc]", "q"}));
+}
+
+// A paste whose end marker never comes, driven by the parser's clock: a step
+// feeds bytes, or flushes with the time since the last feed.
+struct ClockStep {
+  std::string feed;
+  std::chrono::milliseconds flush{-1};  // negative: this step feeds
+  std::vector<std::string> keys;
+};
+
+struct ClockCase {
+  const char* label;
+  std::vector<ClockStep> steps;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.label; }
+
+class UnterminatedPaste : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(UnterminatedPaste, EndsAtAPauseAndLaterKeysActAgain) {
+  InputParser parser;
+  int n = 0;
+  for (const auto& step : GetParam().steps) {
+    auto keys = step.flush < 0ms ? parser.Feed(step.feed) : parser.Flush(step.flush);
+    EXPECT_EQ(names(keys), step.keys) << "step " << n++;
+  }
+  EXPECT_FALSE(parser.FlushDelay());
+}
+
+constexpr auto kPause = InputParser::kPasteTimeout;
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, UnterminatedPaste,
+    ::testing::Values(
+        ClockCase{"stray_start_then_ctrl_c",
+                  {{"\x1b[200~ab", -1ms, {}}, {"", kPause - 1ms, {}}, {"", kPause, {"[ab]"}}, {"\x03", -1ms, {"ctrl+c"}}}},
+        ClockCase{"empty_stray_start", {{"\x1b[200~", -1ms, {}}, {"", kPause, {"[]"}}, {"q", -1ms, {"q"}}}},
+        ClockCase{"keys_within_the_pause_stay_in_the_paste",
+                  {{"\x1b[200~a", -1ms, {}},
+                   {"", kPause - 1ms, {}},
+                   {"q\x03", -1ms, {}},
+                   {"", kPause - 1ms, {}},
+                   {"", kPause, {"[aq\x03]"}},
+                   {"q", -1ms, {"q"}}}},
+        ClockCase{"esc_timeout_leaves_the_paste_open",
+                  {{"\x1b[200~x\x1b", -1ms, {}}, {"", InputParser::kEscTimeout, {}}, {"[201~", -1ms, {"[x]"}}}},
+        ClockCase{"held_start_of_the_end_marker_belongs_to_the_paste",
+                  {{"\x1b[200~a\x1b[20", -1ms, {}}, {"", kPause, {"[a\x1b[20]"}}, {"1~q", -1ms, {"1", "~", "q"}}}},
+        ClockCase{"paste_after_a_closed_one_works",
+                  {{"\x1b[200~a", -1ms, {}}, {"", kPause, {"[a]"}}, {"\x1b[200~b\x1b[201~", -1ms, {"[b]"}}}},
+        ClockCase{"nothing_held_nothing_flushed", {{"a", -1ms, {"a"}}, {"", kPause * 10, {}}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(InputParser, PasteEndsAtTheSizeBoundAndTheRestAreKeys) {
+  const std::string full(InputParser::kMaxPaste, 'x');
+  {
+    InputParser parser;
+    EXPECT_TRUE(parser.Feed("\x1b[200~" + full).empty());  // exactly full: still open
+    EXPECT_EQ(names(parser.Feed("yq")), (std::vector<std::string>{"[" + full + "]", "y", "q"}));
+  }
+  {
+    InputParser parser;  // in one read, past the bound before the end marker
+    EXPECT_EQ(names(parser.Feed("\x1b[200~" + full + "z\x1b[201~\x03")),
+              (std::vector<std::string>{"[" + full + "]", "z", "ctrl+c"}));
+  }
+  {
+    InputParser parser;  // the end marker right at the bound still ends the paste
+    EXPECT_EQ(names(parser.Feed("\x1b[200~" + full + "\x1b[201~q")),
+              (std::vector<std::string>{"[" + full + "]", "q"}));
+  }
 }
 
 TEST(InputParser, PasteKeepsEscapeBytesThatAreNoEndMarker) {
@@ -172,7 +242,7 @@ TEST(InputParser, OverlongSequenceIsDropped) {
   InputParser parser;
   std::string bytes = "\x1b[" + std::string(200, '1');
   EXPECT_TRUE(parser.Feed(bytes).empty());
-  EXPECT_FALSE(parser.Pending());
+  EXPECT_FALSE(parser.FlushDelay());
 }
 
 }  // namespace

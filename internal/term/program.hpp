@@ -29,7 +29,8 @@ class Program {
   explicit Program(Model<Msg>& model, ProgramOptions options = {}) : model_(model), options_(options) {}
 
   // Runs until a Quit command or SIGTERM (no error); returns the error text when
-  // the terminal cannot be set up or read, or on SIGINT from outside.
+  // the terminal cannot be set up, read or written (it hung up), or on SIGINT
+  // from outside.
   std::expected<void, std::string> Run();
 
  private:
@@ -144,7 +145,8 @@ std::expected<void, std::string> Program<Msg>::Run() {
       if (make) queue_.push_back(make(Clock::now()));
     }
   }
-  session.Finish(view_);
+  auto finished = session.Finish(view_);
+  if (result && finished) result = std::unexpected(*finished);
   return result;
 }
 

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -232,6 +234,19 @@ TEST_F(ProgramTest, EndOfPipeInputKeepsTheProgramRunning) {
   EXPECT_EQ(model.log, (std::vector<std::string>{"init", "key:x", "tick:1"}));
 }
 
+// With no timer and no further input, only the loop's own wake-up can end a
+// paste whose end marker never comes.
+TEST_F(ProgramTest, UnterminatedPasteArrivesAfterThePauseWithoutFurtherInput) {
+  Scripted model;
+  model.init = [] { return Cmd<Msg>::Timer(20s, [](Clock::time_point at) { return Msg{TickMsg{at, 1}}; }); };
+  model.update = [](const Msg& msg) { return std::holds_alternative<KeyMsg>(msg) ? Cmd<Msg>::Quit() : Cmd<Msg>{}; };
+  type("\x1b[200~ab");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run(model));
+  EXPECT_EQ(model.log, (std::vector<std::string>{"init", "key:[ab]"}));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, InputParser::kPasteTimeout);
+}
+
 TEST_F(ProgramTest, UnreadableInputEndsWithAnError) {
   Scripted model;
   Program<Msg> program(model, ProgramOptions{999, out[1]});  // not an open descriptor
@@ -239,6 +254,25 @@ TEST_F(ProgramTest, UnreadableInputEndsWithAnError) {
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().find("error reading input"), std::string::npos) << result.error();
   EXPECT_TRUE(output().ends_with(kTeardown));
+}
+
+// An output that takes no more bytes (here a pipe nobody reads, with SIGPIPE
+// ignored as a shell may leave it) ends the run with an error, however the
+// model goes on: nothing is silently lost, and nothing spins.
+TEST_F(ProgramTest, UnwritableOutputEndsWithAnError) {
+  struct sigaction ignore {}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous);
+  close(out[0]);
+  out[0] = -1;
+  Scripted model;
+  model.init = [] { return Cmd<Msg>::Timer(10s, [](Clock::time_point at) { return Msg{TickMsg{at, 1}}; }); };
+  auto result = run(model);
+  sigaction(SIGPIPE, &previous, nullptr);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("error writing output: "), std::string::npos) << result.error();
+  EXPECT_EQ(model.log, (std::vector<std::string>{"init"}));
 }
 
 // The thread sanitizer defers a signal's handler to its next interception point;
@@ -365,12 +399,32 @@ TEST_F(PtyTest, ExceptionFromTheModelRestoresTheTerminal) {
   EXPECT_TRUE(seen().ends_with(kTeardown)) << seen();
 }
 
-TEST_F(PtyTest, CrashRestoresTheTerminal) {
+// Recursion the compiler cannot turn into a loop: every frame keeps its buffer
+// alive across the call. The bound is never reached; it only hides the
+// endlessness from the compiler.
+volatile int overflowBound = 1 << 30;
+int overflowStack(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= overflowBound) return frame[0];
+  return overflowStack(depth + 1) + frame[0];
+}
+
+struct CrashCase {
+  const char* label;
+  std::function<Cmd<Msg>(const Msg&)> update;
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.label; }
+
+class CrashTest : public PtyTest, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CrashTest, RestoresTheTerminal) {
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_DEATH(
       {
         Scripted model;
-        model.update = [](const Msg&) -> Cmd<Msg> { std::terminate(); };
+        model.update = GetParam().update;
         Program<Msg> program(model, ProgramOptions{slave, slave});
         (void)program.Run();
       },
@@ -381,6 +435,25 @@ TEST_F(PtyTest, CrashRestoresTheTerminal) {
   for (int i = 0; i < 100 && seen().find("\x1b[?25h") == std::string::npos; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_NE(seen().find("\x1b[?2004l\x1b[?25h"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Crashes, CrashTest,
+    ::testing::Values(
+        CrashCase{"terminate", [](const Msg&) -> Cmd<Msg> { std::terminate(); }},
+        // The handler runs on the alternate signal stack: the thread's own is used up.
+        CrashCase{"stack_overflow_on_the_loop",
+                  [](const Msg&) -> Cmd<Msg> {
+                    (void)overflowStack(0);
+                    return {};
+                  }},
+        CrashCase{"stack_overflow_in_a_command",
+                  [](const Msg&) {
+                    return Cmd<Msg>::Run([]() -> std::optional<Msg> {
+                      (void)overflowStack(0);
+                      return std::nullopt;
+                    });
+                  }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // The process may end while a command is still blocked, without a crash or a sanitizer report.
 void runWithBlockedCommandThenExit() {

@@ -30,8 +30,9 @@ Session::~Session() = default;
 std::optional<WindowSizeMsg> Session::Size() const { return terminal_.Size(); }
 
 void Session::write(std::string_view bytes) {
-  if (bytes.empty() || writeFailed_) return;
-  if (!WriteAll(terminal_.OutputFd(), bytes.data(), bytes.size())) writeFailed_ = true;
+  if (bytes.empty() || writeError_) return;
+  if (!WriteAll(terminal_.OutputFd(), bytes.data(), bytes.size()))
+    writeError_ = std::string("error writing output: ") + std::strerror(errno);
 }
 
 void Session::writeFrame() {
@@ -56,22 +57,30 @@ void Session::Draw(std::string_view view) {
   }
 }
 
-void Session::Finish(std::string_view view) {
+std::optional<std::string> Session::Finish(std::string_view view) {
   pendingView_.assign(view);
   writeFrame();
   write(renderer_.Finish());
+  return writeError_;
 }
 
 SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
   SessionEvent event;
   while (true) {
+    // A terminal that cannot be written to is gone (hung up, closed): end the run.
+    if (writeError_) {
+      event.error = writeError_;
+      return event;
+    }
     auto now = SteadyClock::now();
     std::optional<SteadyClock::time_point> wakeAt = deadline;
     auto earliest = [&](SteadyClock::time_point t) {
       if (!wakeAt || t < *wakeAt) wakeAt = t;
     };
     if (framePending_) earliest(lastFrame_ + kFrameInterval);
-    if (parser_.Pending()) earliest(lastInput_ + InputParser::kEscTimeout);
+    // A lone ESC, or an open paste whose end may never come.
+    const auto flushDelay = parser_.FlushDelay();
+    if (flushDelay) earliest(lastInput_ + *flushDelay);
 
     int timeout = -1;
     if (wakeAt) {
@@ -103,6 +112,11 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
       });
     }
     if (ready > 0 && (fds[1].revents & POLLIN)) woke = true;
+    // Before new bytes are read: they came after the pause that ended what is held.
+    if (auto delay = parser_.FlushDelay(); delay && now - lastInput_ >= *delay) {
+      auto keys = parser_.Flush(now - lastInput_);
+      event.keys.insert(event.keys.end(), keys.begin(), keys.end());
+    }
     if (ready > 0 && fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
       char buf[4096];
       ssize_t n = read(fds[2].fd, buf, sizeof buf);
@@ -114,16 +128,13 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
         bool eof = n == 0;
         std::string why = eof ? "end of file" : std::strerror(errno);
         inputOpen_ = false;
-        // A terminal that hangs up is gone; other input may simply end.
-        if (isatty(fds[2].fd) || !eof) {
+        // A terminal that hangs up is gone (EIO, or end of file once hung up);
+        // other input may simply end.
+        if (terminal_.InputIsTerminal() || !eof) {
           event.error = "error reading input: " + why;
           return event;
         }
       }
-    }
-    if (parser_.Pending() && now - lastInput_ >= InputParser::kEscTimeout) {
-      auto keys = parser_.Flush(now - lastInput_);
-      event.keys.insert(event.keys.end(), keys.begin(), keys.end());
     }
     if (framePending_ && now - lastFrame_ >= kFrameInterval) writeFrame();
 

@@ -53,8 +53,9 @@ class Session {
   void Draw(std::string_view view);
 
   // Draws the last view, erases its last line and leaves the cursor at its
-  // start; the terminal is restored when the session is destroyed.
-  void Finish(std::string_view view);
+  // start; the terminal is restored when the session is destroyed. Returns the
+  // error text when the output could not be written, then or before.
+  std::optional<std::string> Finish(std::string_view view);
 
  private:
   Session() = default;
@@ -68,7 +69,7 @@ class Session {
   int wakeFd_ = -1;
   bool inputOpen_ = true;
   bool outputIsTerminal_ = false;
-  bool writeFailed_ = false;
+  std::optional<std::string> writeError_;  // the first failed write; the run ends on it
   SteadyClock::time_point lastInput_{};
   SteadyClock::time_point lastFrame_{};
   bool framePending_ = false;

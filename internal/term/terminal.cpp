@@ -12,6 +12,8 @@
 #include <cstring>
 #include <exception>
 
+#include "internal/term/alt_stack.hpp"
+
 namespace term {
 namespace {
 
@@ -77,10 +79,12 @@ void armCrashRestore(int inputFd, int outputFd, bool rawMode, const termios& sav
   crash.rawMode = rawMode;
   crash.saved = saved;
   crash.armed.store(true);
+  EnsureAltSignalStack();
   struct sigaction action {};
   action.sa_sigaction = onFatalSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_SIGINFO;
+  // On the alternate stack: after a stack overflow the thread's own has no room.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
     sigaction(kFatalSignals[i], nullptr, &previousFatal[i]);
     // An ignored signal does not end the process, so the terminal must stay as it is.
@@ -130,7 +134,8 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
     if (inputFd_ < 0) return errnoText("could not open a new TTY");
     ownsInput_ = true;
   }
-  if (isatty(inputFd_)) {
+  inputIsTerminal_ = isatty(inputFd_) != 0;
+  if (inputIsTerminal_) {
     if (tcgetattr(inputFd_, &saved_) != 0) return errnoText("could not read the terminal mode");
     termios raw = saved_;
     cfmakeraw(&raw);

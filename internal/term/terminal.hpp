@@ -28,6 +28,7 @@ class TerminalGuard {
 
   int InputFd() const { return inputFd_; }
   int OutputFd() const { return outputFd_; }
+  bool InputIsTerminal() const { return inputIsTerminal_; }
   bool OutputIsTerminal() const { return outputIsTerminal_; }
   std::optional<WindowSizeMsg> Size() const;
 
@@ -37,11 +38,13 @@ class TerminalGuard {
   bool ownsInput_ = false;
   bool rawMode_ = false;
   bool active_ = false;
+  bool inputIsTerminal_ = false;  // as found at Open: a hung-up terminal no longer says so
   bool outputIsTerminal_ = false;
   termios saved_{};
 };
 
-// Writes all of `bytes`, retrying partial writes and EINTR. False on failure.
+// Writes all of `bytes`, retrying partial writes and EINTR. False on failure,
+// with errno telling why.
 bool WriteAll(int fd, const char* bytes, std::size_t size);
 
 }  // namespace term

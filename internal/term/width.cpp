@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <type_traits>
+
 namespace term {
 namespace {
 
@@ -23,15 +25,24 @@ std::size_t decode(std::string_view text, std::size_t pos, char32_t& cp) {
 
 bool isRegionalIndicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
 
-// Calls fn(text, isEscape) for every escape sequence and grapheme cluster in order.
+// Calls fn(text, isEscape) for every escape sequence and grapheme cluster in
+// order; a fn that returns bool stops the walk by returning false.
 template <class Fn>
 void forEachPiece(std::string_view text, Fn&& fn) {
+  auto call = [&fn](std::string_view piece, bool escape) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Fn&, std::string_view, bool>, bool>) {
+      return fn(piece, escape);
+    } else {
+      fn(piece, escape);
+      return true;
+    }
+  };
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (text[pos] == kEsc) {
       std::size_t len = EscapeLength(text.substr(pos));
       if (len == 0) len = text.size() - pos;  // an unfinished sequence swallows the rest
-      fn(text.substr(pos, len), true);
+      if (!call(text.substr(pos, len), true)) return;
       pos += len;
       continue;
     }
@@ -49,7 +60,7 @@ void forEachPiece(std::string_view text, Fn&& fn) {
       pos += n;
       prev = next;
     }
-    fn(text.substr(start, pos - start), false);
+    if (!call(text.substr(start, pos - start), false)) return;
   }
 }
 
@@ -127,10 +138,11 @@ std::string TruncateToWidth(std::string_view line, int width) {
   return out;
 }
 
-std::vector<std::string> SplitClusters(std::string_view text) {
+std::vector<std::string> SplitClusters(std::string_view text, std::size_t limit) {
   std::vector<std::string> out;
+  if (limit == 0) return out;
   forEachPiece(text, [&](std::string_view piece, bool escape) {
-    if (escape) return;
+    if (escape) return true;
     // Re-encode so that invalid bytes show as U+FFFD rather than raw garbage.
     std::string cluster;
     std::size_t pos = 0;
@@ -145,6 +157,7 @@ std::vector<std::string> SplitClusters(std::string_view text) {
       pos += n;
     }
     out.push_back(std::move(cluster));
+    return out.size() < limit;
   });
   return out;
 }

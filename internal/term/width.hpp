@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ std::string TruncateToWidth(std::string_view line, int width);
 int ClusterWidth(std::string_view cluster);
 
 // The text split into grapheme clusters; invalid UTF-8 bytes become U+FFFD.
-std::vector<std::string> SplitClusters(std::string_view text);
+// At most `limit` clusters: the text past them is not even read.
+std::vector<std::string> SplitClusters(std::string_view text, std::size_t limit = SIZE_MAX);
 
 // Length of the escape sequence at the start of `text` (which starts with ESC),
 // or 0 when it is incomplete: CSI, OSC/DCS/APC strings up to BEL or ST, and

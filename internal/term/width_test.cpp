@@ -75,5 +75,12 @@ TEST(SplitClusters, KeepsClustersAndReplacesInvalidBytes) {
   EXPECT_EQ(SplitClusters("\x1b[1mab"), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(SplitClusters, StopsAtTheLimitWithTheLastClusterWhole) {
+  EXPECT_EQ(SplitClusters("ae\xCC\x81\xCC\x81xyz", 2), (std::vector<std::string>{"a", "e\xCC\x81\xCC\x81"}));
+  EXPECT_EQ(SplitClusters("\x1b[1mab", 1), (std::vector<std::string>{"a"}));
+  EXPECT_TRUE(SplitClusters("abc", 0).empty());
+  EXPECT_EQ(SplitClusters("ab", 5).size(), 2u);
+}
+
 }  // namespace
 }  // namespace term

@@ -2,32 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
+#include "internal/term/printable.hpp"
 #include "internal/term/width.hpp"
 
 namespace widgets {
 namespace {
 
 std::atomic<int> nextId{1};
-
-// Drops line breaks and other control characters (C0, DEL, C1).
-std::string sanitize(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7F) continue;
-    if (c == 0xC2 && i + 1 < text.size()) {
-      auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) {  // U+0080..U+009F
-        ++i;
-        continue;
-      }
-    }
-    out += static_cast<char>(c);
-  }
-  return out;
-}
 
 bool isSpace(const std::string& cluster) { return cluster == " "; }
 
@@ -37,7 +20,7 @@ bool isCharacterKey(std::string_view name) {
   auto c = static_cast<unsigned char>(name[0]);
   if (c < 0x20 || c == 0x7F) return false;
   std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-  return len == name.size() && !sanitize(name).empty();
+  return len == name.size() && !term::WithoutControls(name).empty();
 }
 
 bool isPaste(std::string_view name) { return name.size() >= 2 && name.front() == '[' && name.back() == ']'; }
@@ -46,7 +29,7 @@ bool isPaste(std::string_view name) { return name.size() >= 2 && name.front() ==
 
 TextInput::TextInput() : id_(nextId.fetch_add(1, std::memory_order_relaxed)) {}
 
-void TextInput::SetPlaceholder(std::string text) { placeholder_ = sanitize(text); }
+void TextInput::SetPlaceholder(std::string text) { placeholder_ = term::WithoutControls(text); }
 void TextInput::SetPrompt(std::string prompt) { prompt_ = std::move(prompt); }
 void TextInput::SetPlaceholderStyle(term::Style style) { placeholderStyle_ = std::move(style); }
 void TextInput::SetCursorStyle(term::Style style) { cursorStyle_ = std::move(style); }
@@ -74,9 +57,8 @@ void TextInput::SetWidth(int width) {
 }
 
 void TextInput::SetValue(std::string_view value) {
-  chars_ = term::SplitClusters(sanitize(value));
-  if (charLimit_ > 0 && chars_.size() > static_cast<std::size_t>(charLimit_))
-    chars_.resize(static_cast<std::size_t>(charLimit_));
+  const std::size_t limit = charLimit_ > 0 ? static_cast<std::size_t>(charLimit_) : SIZE_MAX;
+  chars_ = term::SplitClusters(term::WithoutControls(value), limit);
   pos_ = chars_.size();
   offset_ = 0;
   scroll();
@@ -96,13 +78,13 @@ void TextInput::SetPosition(int position) {
 void TextInput::Blur() { focused_ = false; }
 
 void TextInput::insert(std::string_view text) {
-  std::vector<std::string> added = term::SplitClusters(sanitize(text));
+  std::size_t room = SIZE_MAX;
   if (charLimit_ > 0) {
-    std::size_t room = chars_.size() >= static_cast<std::size_t>(charLimit_)
-                           ? 0
-                           : static_cast<std::size_t>(charLimit_) - chars_.size();
-    if (added.size() > room) added.resize(room);
+    room = chars_.size() >= static_cast<std::size_t>(charLimit_) ? 0
+                                                                 : static_cast<std::size_t>(charLimit_) - chars_.size();
   }
+  // Split no further than the room left: a huge paste costs one pass over its bytes, not a string per character.
+  std::vector<std::string> added = term::SplitClusters(term::WithoutControls(text), room);
   if (added.empty()) return;
   std::string before, after;
   for (std::size_t i = 0; i < pos_; ++i) before += chars_[i];

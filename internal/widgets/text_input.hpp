@@ -24,7 +24,8 @@ enum class EchoMode { Normal, Password };
 
 // A single-line text field: prompt, placeholder, blinking cursor, character
 // limit (in characters, i.e. grapheme clusters), display width with horizontal
-// scrolling, and masked display.
+// scrolling, and masked display. Control characters (C0, DEL, C1) and invalid
+// UTF-8 never enter the value or the placeholder: they are dropped.
 class TextInput {
  public:
   static constexpr std::chrono::milliseconds kBlinkInterval{530};

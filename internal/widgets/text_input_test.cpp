@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"alt_f", "foo bar", 3, {"alt+f", "X"}, "foo barX", 8},
         EditCase{"paste", "", 0, {"[a\r\nb\tc\x1b[Ad]"}, "abc[Ad", 6},
         EditCase{"paste_in_middle", "ad", 1, {"[bc]"}, "abcd", 3},
+        EditCase{"paste_drops_c1_and_invalid_bytes", "", 0, {"[a\xC2\x9B" "b\x9B" "c\xC0\x80]"}, "abc", 3},
         EditCase{"paste_cut_at_limit", "abc", 3, {"[defgh]"}, "abcde", 5, 5},
         EditCase{"typing_stops_at_limit", "", 0, {"a", "b", "c", "d"}, "abc", 3, 3},
         EditCase{"limit_counts_characters", "", 0, {"[\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E]"}, "\xE6\x97\xA5\xE6\x9C\xAC", 2, 2},
@@ -102,6 +103,23 @@ TEST(TextInput, SetValueIsCutAtTheLimitInCharacters) {
   EXPECT_EQ(input.Value(), "\xE6\x97\xA5\xE6\x9C\xAC");
   input.SetValue("a\nb");
   EXPECT_EQ(input.Value(), "ab");
+}
+
+// A paste far past the limit (as a stray paste start that swallowed a flood
+// of input delivers it) fills the room left and no more, in the same one key.
+TEST(TextInput, HugePasteIsCutToTheRoomLeft) {
+  TextInput input;
+  input.SetCharLimit(100);
+  input.SetValue("ab");
+  (void)input.Focus<Msg>();
+  std::string flood;
+  for (int i = 0; i < (1 << 16); ++i) flood += "\xC3\xA9\x1b[A";  // é and an arrow key's bytes
+  (void)input.Update(key("[" + flood + "]"));
+  EXPECT_EQ(term::SplitClusters(input.Value()).size(), 100u);
+  EXPECT_EQ(input.Value().substr(0, 8), "ab\xC3\xA9[A\xC3\xA9");
+  EXPECT_EQ(input.Position(), 100);
+  (void)input.Update(key("[" + flood + "]"));  // full: nothing more goes in
+  EXPECT_EQ(term::SplitClusters(input.Value()).size(), 100u);
 }
 
 TEST(TextInput, UnfocusedIgnoresKeys) {

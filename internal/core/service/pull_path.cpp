@@ -83,23 +83,6 @@ std::string joinElements(const CleanPath& path) {
   return out;
 }
 
-// The name as the service sent it, with control characters written as \xNN:
-// the text ends up on the user's terminal, where they would act as commands.
-std::string printableName(std::string_view name) {
-  std::string out;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) {
-      static constexpr char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xf];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string ExportPath(std::string_view projectId, std::string_view languageCode, std::string_view platform) {
@@ -132,13 +115,13 @@ std::string ContainingFolder(std::string_view translationsPath) {
 }
 
 std::unexpected<Error> RefuseAsConfiguration(std::string_view filename) {
-  return Fail("Refusing to write the file \"" + printableName(filename) +
+  return Fail("Refusing to write the file \"" + std::string(filename) +
               "\": it would replace the configuration file vexlat.json");
 }
 
 Result<std::string> CheckTarget(std::string_view containingFolder, std::string_view target,
                                 std::string_view filename, std::string_view workingFolder) {
-  const std::string refusal = "Refusing to write the file \"" + printableName(filename) + "\": ";
+  const std::string refusal = "Refusing to write the file \"" + std::string(filename) + "\": ";
   const CleanPath cleaned = clean(target);
   // A NUL would cut the path short where the file system reads it, past this check.
   if (target.find('\0') != std::string_view::npos || !strictlyBelow(clean(containingFolder), cleaned)) {

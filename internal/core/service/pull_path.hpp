@@ -25,7 +25,8 @@ std::string ContainingFolder(std::string_view translationsPath);
 // Checks `target` (a language folder followed by the file's name) and returns
 // the path to write: `target` cleaned lexically, so that a ".." never passes
 // through a symbolic link. Refused, with an error that names `filename` as the
-// service sent it: a target not strictly below `containingFolder`, one with a
+// service sent it (the screen that shows it makes it harmless): a target not
+// strictly below `containingFolder`, one with a
 // version-control element (.git, .hg, .svn, .bzr) and the configuration file
 // of `workingFolder` (absolute; empty when unknown, then relative targets are
 // compared as they stand).

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <variant>
 
+#include "internal/term/printable.hpp"
 #include "internal/term/program.hpp"
 #include "internal/term/style.hpp"
 #include "internal/widgets/text_input.hpp"
@@ -67,7 +68,7 @@ class Example : public term::Model<Msg> {
   std::string View() override {
     if (done_) return "\n  You typed: " + input_.Value() + "\n";
     std::string out = "\n  " + term::Style().Bold().Render("Example") + "\n\n  " + input_.View() + "\n\n";
-    out += "  size " + std::to_string(width_) + "x" + std::to_string(height_) + "  last key: [" + lastKey_ + "]\n";
+    out += "  size " + std::to_string(width_) + "x" + std::to_string(height_) + "  last key: [" + term::Printable(lastKey_) + "]\n";
     out += "  " + status_ + "\n";
     out += "  " + std::string(static_cast<std::size_t>(std::max(width_ - 4, 0)), '=') + "|\n";
     out += "  ";

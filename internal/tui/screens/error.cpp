@@ -1,5 +1,6 @@
 #include "internal/tui/screens/error.hpp"
 
+#include "internal/term/printable.hpp"
 #include "internal/tui/styles/styles.hpp"
 #include "internal/tui/utils/utils.hpp"
 
@@ -10,7 +11,10 @@ std::unique_ptr<ErrorScreen> NewErrorScreen(std::string message) {
 }
 
 std::string ErrorScreen::View(Model&) {
-  return utils::Pad(styles::ErrorStyle.Render(message_) + "⛔\n\n" + styles::HintStyle.Render(kHint));
+  // The text may quote the service or the file system: shown, never obeyed;
+  // its own line breaks stay.
+  const std::string shown = term::Printable(message_, term::LineBreaks::Keep);
+  return utils::Pad(styles::ErrorStyle.Render(shown) + "⛔\n\n" + styles::HintStyle.Render(kHint));
 }
 
 }  // namespace vexlat::tui::screens

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "internal/term/printable.hpp"
 #include "internal/tui/screens/common.hpp"
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/styles/styles.hpp"
@@ -60,7 +61,7 @@ class ListScreen final : public Screen {
     if (items_.empty()) text += styles::HintStyle.Render(Traits::Loading);
     for (std::size_t i = 0; i < items_.size(); ++i) {
       text += static_cast<std::int64_t>(i) == choiceIdx_ ? styles::PointerStyle.Render("➤ ") : std::string("  ");
-      text += items_[i].Name + "\n";
+      text += term::Printable(items_[i].Name) + "\n";  // the service's text: never a terminal command
     }
     text += "\n\n" + styles::HintStyle.Render(kListHint);
     return utils::Pad(text);

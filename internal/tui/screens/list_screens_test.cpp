@@ -91,6 +91,16 @@ TYPED_TEST(ListScreensTest, SelectionWrapsAtBothEnds) {
                                       "  ↑/↓ or j/k to move • Enter to select • q to quit", ""}));
 }
 
+// Names from the service are shown, never obeyed; the stored item keeps them as sent.
+TYPED_TEST(ListScreensTest, ControlCharactersInNamesAreShownNotSent) {
+  const std::string clipboard = "Shop\x1b]52;c;aGk=\x07";
+  this->host.model.Update(TypeParam::Loaded({clipboard, "\x1b(0\xC2\x9B" "2J\n"}));
+  const auto lines = this->host.ViewLines();
+  EXPECT_EQ(lines[3], "  ➤ Shop\\x1b]52;c;aGk=\\x07");
+  EXPECT_EQ(lines[4], "    \\x1b(0\\xc2\\x9b2J\\x0a");
+  EXPECT_EQ(this->host.screen->items()[0].Name, clipboard);
+}
+
 TYPED_TEST(ListScreensTest, AReloadKeepsTheChoiceInRangeAndAnEmptyAnswerKeepsLoading) {
   this->host.model.Update(TypeParam::Loaded({"A", "B", "C"}));
   this->host.model.Update(Key("up"));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text from outside the program (names, messages, file names) made harmless to
+// show: a terminal acts on control characters, so they must never reach it raw.
+namespace term {
+
+enum class LineBreaks { Escape, Keep };
+
+// Every byte a terminal could act on or misread written as a visible \xNN, the
+// bytes as received: C0 controls, DEL, the C1 controls U+0080..U+009F (two bytes
+// each in UTF-8) and every byte that is not part of valid UTF-8. All other text
+// stays as it is; "\n" stays as well when asked, for texts of several lines.
+std::string Printable(std::string_view text, LineBreaks lineBreaks = LineBreaks::Escape);
+
+// The same bytes dropped instead: for text that is edited rather than quoted.
+std::string WithoutControls(std::string_view text);
+
+}  // namespace term

@@ -1,0 +1,61 @@
+#include "internal/term/printable.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace term {
+namespace {
+
+using namespace std::string_literals;
+
+struct PrintableCase {
+  const char* label;
+  std::string text;
+  std::string shown;     // Printable, line breaks escaped
+  std::string stripped;  // WithoutControls
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PrintableCase& c, std::ostream* os) { *os << c.label; }
+
+class Printables : public ::testing::TestWithParam<PrintableCase> {};
+
+TEST_P(Printables, EscapesOrDropsWhatATerminalActsOn) {
+  const auto& c = GetParam();
+  EXPECT_EQ(Printable(c.text), c.shown);
+  EXPECT_EQ(WithoutControls(c.text), c.stripped);
+  // Shown text is plain: showing it again changes nothing.
+  EXPECT_EQ(Printable(c.shown), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Printables,
+    ::testing::Values(
+        PrintableCase{"plain", "Shop app", "Shop app", "Shop app"},
+        PrintableCase{"utf8_kept", "Caf\xC3\xA9 \xE2\x9C\x85 \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+                      "Caf\xC3\xA9 \xE2\x9C\x85 \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+                      "Caf\xC3\xA9 \xE2\x9C\x85 \xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
+        PrintableCase{"backslash_kept", "a\\x1b", "a\\x1b", "a\\x1b"},
+        PrintableCase{"osc52_clipboard", "Shop\x1b]52;c;aGk=\x07", "Shop\\x1b]52;c;aGk=\\x07", "Shop]52;c;aGk="},
+        PrintableCase{"window_title", "\x1b]0;owned\x1b\\", "\\x1b]0;owned\\x1b\\", "]0;owned\\"},
+        PrintableCase{"line_drawing_charset", "\x1b(0x", "\\x1b(0x", "(0x"},
+        PrintableCase{"unterminated_osc", "x\x1b]", "x\\x1b]", "x]"},
+        PrintableCase{"c0_and_del", "\t\r\n\x7f", "\\x09\\x0d\\x0a\\x7f", ""},
+        PrintableCase{"nul", "a\0b"s, "a\\x00b", "ab"},
+        PrintableCase{"c1_csi_two_bytes", "\xC2\x9B" "31m", "\\xc2\\x9b31m", "31m"},
+        PrintableCase{"c1_range_ends", "\xC2\x80\xC2\x9F\xC2\xA0", "\\xc2\\x80\\xc2\\x9f\xC2\xA0", "\xC2\xA0"},
+        PrintableCase{"lone_8bit_csi", "\x9B" "2J", "\\x9b2J", "2J"},
+        PrintableCase{"overlong_esc", "\xC0\x9B", "\\xc0\\x9b", ""},
+        PrintableCase{"surrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80", ""},
+        PrintableCase{"truncated_at_end", "a\xE2\x82", "a\\xe2\\x82", "a"},
+        PrintableCase{"lead_before_escape", "\xE2\x1b[2J", "\\xe2\\x1b[2J", "[2J"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Printable, KeepsLineBreaksWhenAsked) {
+  EXPECT_EQ(Printable("one\ntwo\r\n\x1b[2J", LineBreaks::Keep), "one\ntwo\\x0d\n\\x1b[2J");
+  EXPECT_EQ(Printable("one\ntwo", LineBreaks::Escape), "one\\x0atwo");
+}
+
+}  // namespace
+}  // namespace term
