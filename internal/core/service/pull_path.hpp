@@ -26,10 +26,9 @@ std::string ContainingFolder(std::string_view translationsPath);
 // the path to write: `target` cleaned lexically, so that a ".." never passes
 // through a symbolic link. Refused, with an error that names `filename` as the
 // service sent it (the screen that shows it makes it harmless): a target not
-// strictly below `containingFolder`, one with a
-// version-control element (.git, .hg, .svn, .bzr) and the configuration file
-// of `workingFolder` (absolute; empty when unknown, then relative targets are
-// compared as they stand).
+// strictly below `containingFolder`, one with a version-control element (.git,
+// .hg, .svn, .bzr) and the configuration file of `workingFolder` (absolute;
+// empty when unknown, then relative targets are compared as they stand).
 Result<std::string> CheckTarget(std::string_view containingFolder, std::string_view target,
                                 std::string_view filename, std::string_view workingFolder);
 
