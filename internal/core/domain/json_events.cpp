@@ -1,4 +1,4 @@
-#include "internal/core/domain/json_node.hpp"
+#include "internal/core/domain/json_events.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -15,9 +15,13 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Deeper nesting than any record needs is refused, which also keeps the
-// recursive destruction of the tree within the stack.
+// Deeper nesting than any record needs is refused.
 constexpr size_t kMaxDepth = 256;
+
+// The reader's error quotes at most this many bytes of the token it was reading,
+// and no error text grows beyond kMaxError.
+constexpr size_t kMaxQuoted = 80;
+constexpr size_t kMaxError = 1024;
 
 // Strings at least this long are taken straight from the input (see Elider).
 constexpr size_t kElideFrom = 4096;
@@ -31,7 +35,7 @@ struct Span {
 // the raw text for its messages), which for a service answer carrying a file of
 // many megabytes would triple the memory. The elider hands the lexer long
 // strings without escapes as "" and records where their bodies lie, so the
-// builder copies each one once, straight from the input.
+// sink that keeps one copies it once, straight from the input.
 class Elider {
  public:
   explicit Elider(std::string_view text) : text_(text) {}
@@ -107,56 +111,72 @@ class ElidingIterator {
   Elider* elider_ = nullptr;
 };
 
-Node make(Node::Kind kind) {
-  Node n;
-  n.kind = kind;
-  return n;
-}
-
-// Builds a Node tree from the library's events, moving every string out of
-// the lexer's buffer instead of copying it.
-class Builder {
+// Hands the library's events to the sink, with the strings' bodies, and
+// refuses nesting deeper than any record needs.
+class Adapter {
  public:
-  explicit Builder(Elider* elider) : elider_(elider) {}
+  Adapter(Elider* elider, EventSink& sink) : elider_(elider), sink_(sink) {}
 
-  Node root;
   std::string error;
 
-  bool null() { return put(Node{}); }
+  bool null() { return value(Scalar{}); }
   bool boolean(bool v) {
-    Node n = make(Node::Kind::Bool);
-    n.boolean = v;
-    return put(std::move(n));
+    Scalar s;
+    s.kind = Scalar::Kind::Bool;
+    s.boolean = v;
+    return value(s);
   }
   bool number_integer(Json::number_integer_t v) {
-    Node n = make(Node::Kind::Integer);
-    n.integer = v;
-    return put(std::move(n));
+    Scalar s;
+    s.kind = Scalar::Kind::Integer;
+    s.integer = v;
+    return value(s);
   }
   bool number_unsigned(Json::number_unsigned_t v) {
-    Node n = make(Node::Kind::Unsigned);
-    n.unsignedInteger = v;
-    return put(std::move(n));
+    Scalar s;
+    s.kind = Scalar::Kind::Unsigned;
+    s.unsignedInteger = v;
+    return value(s);
   }
   bool number_float(Json::number_float_t, const Json::string_t& literal) {
-    Node n = make(Node::Kind::Float);
-    n.text = literal;
-    return put(std::move(n));
+    Scalar s;
+    s.kind = Scalar::Kind::Float;
+    s.elided = std::string_view(literal);
+    return value(s);
   }
   bool string(Json::string_t& v) {
-    Node n = make(Node::Kind::String);
-    n.text = body(v);
-    return put(std::move(n));
+    Scalar s;
+    s.kind = Scalar::Kind::String;
+    s.lexed = &v;
+    s.elided = elidedBody();
+    return value(s);
   }
   bool binary(Json::binary_t&) { return false; }  // never produced by the JSON format
-  bool start_object(std::size_t) { return open(Node::Kind::Object); }
-  bool key(Json::string_t& k) {
-    stack_.back()->members.push_back(NodeMember{body(k), Node{}});
+  bool start_object(std::size_t) {
+    if (!deeper()) return false;
+    sink_.StartObject();
     return true;
   }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(Node::Kind::Array); }
-  bool end_array() { return close(); }
+  bool key(Json::string_t& k) {
+    auto elided = elidedBody();
+    sink_.Key(elided ? *elided : std::string_view(k));
+    return true;
+  }
+  bool end_object() {
+    --depth_;
+    sink_.EndObject();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    if (!deeper()) return false;
+    sink_.StartArray();
+    return true;
+  }
+  bool end_array() {
+    --depth_;
+    sink_.EndArray();
+    return true;
+  }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
     error = ex.what();
     return false;
@@ -164,80 +184,91 @@ class Builder {
 
  private:
   Elider* elider_;
-  std::vector<Node*> stack_;
+  EventSink& sink_;
+  size_t depth_ = 0;
 
-  // A string's value: moved out of the lexer, or copied once from the input when elided.
-  std::string body(std::string& lexed) {
-    if (elider_ != nullptr) {
-      if (auto span = elider_->takeElided()) return std::string(elider_->text().substr(span->at, span->size));
-    }
-    return std::move(lexed);
+  std::optional<std::string_view> elidedBody() {
+    if (elider_ == nullptr) return std::nullopt;
+    auto span = elider_->takeElided();
+    if (!span) return std::nullopt;
+    return elider_->text().substr(span->at, span->size);
   }
-  bool started_ = false;
-
-  // Where the next value goes: the root, the next array item, or the value
-  // of the object member whose key came last.
-  Node* slot() {
-    if (stack_.empty()) {
-      started_ = true;
-      return &root;
-    }
-    Node* parent = stack_.back();
-    if (parent->kind == Node::Kind::Array) return &parent->items.emplace_back();
-    return &parent->members.back().value;
-  }
-  bool put(Node&& n) {
-    *slot() = std::move(n);
+  bool value(const Scalar& s) {
+    sink_.Value(s);
     return true;
   }
-  bool open(Node::Kind kind) {
-    if (stack_.size() >= kMaxDepth) {
+  bool deeper() {
+    if (depth_ >= kMaxDepth) {
       error = "json: nesting deeper than " + std::to_string(kMaxDepth) + " levels";
       return false;
     }
-    Node* n = slot();
-    n->kind = kind;
-    stack_.push_back(n);
-    return true;
-  }
-  bool close() {
-    stack_.pop_back();
+    ++depth_;
     return true;
   }
 };
 
-Result<Node> parse(std::string_view text, bool whole) {
+// Takes the events of the second, plain parse, which only looks for the error.
+class Discard final : public EventSink {
+ public:
+  void Value(const Scalar&) override {}
+  void StartObject() override {}
+  void Key(std::string_view) override {}
+  void EndObject() override {}
+  void StartArray() override {}
+  void EndArray() override {}
+};
+
+Status parse(std::string_view text, bool whole, EventSink& sink) {
   Elider elider(text);
-  Builder builder(&elider);
+  Adapter adapter(&elider, sink);
   try {
-    if (Json::sax_parse(ElidingIterator(&elider), ElidingIterator(), &builder, Json::input_format_t::json, whole)) {
-      return std::move(builder.root);
+    if (Json::sax_parse(ElidingIterator(&elider), ElidingIterator(), &adapter, Json::input_format_t::json, whole)) {
+      return {};
     }
   } catch (const std::exception& ex) {
-    return Fail(ex.what());
+    return Fail(CapReaderError(ex.what()));
   }
   // Elided strings shift the positions in the library's message: parse the
   // plain text again for an exact one (only on failure).
-  Builder plain(nullptr);
+  Discard discard;
+  Adapter plain(nullptr, discard);
   try {
     if (Json::sax_parse(text.data(), text.data() + text.size(), &plain, Json::input_format_t::json, whole)) {
       return Fail("json: input read differently on a second parse");
     }
   } catch (const std::exception& ex) {
-    return Fail(ex.what());
+    return Fail(CapReaderError(ex.what()));
   }
-  return Fail(plain.error.empty() ? "json: invalid input" : plain.error);
+  return Fail(plain.error.empty() ? "json: invalid input" : CapReaderError(std::move(plain.error)));
 }
 
 }  // namespace
 
-Result<Node> ParseNode(std::string_view text, bool whole) {
+Status ParseEvents(std::string_view text, bool whole, EventSink& sink) {
   // The repaired copy is made only when the text really needs it.
   if (NeedsRepair(text)) {
     std::string repaired = Repair(text);
-    return parse(repaired, whole);
+    return parse(repaired, whole, sink);
   }
-  return parse(text, whole);
+  return parse(text, whole, sink);
+}
+
+std::string CapReaderError(std::string text) {
+  constexpr std::string_view opening = "last read: '";
+  const size_t from = text.find(opening);
+  if (from != std::string::npos) {
+    const size_t begin = from + opening.size();
+    // The quote closes at the end, or before the "expected" part that may follow it.
+    size_t end = text.rfind("'; expected ");
+    if (end == std::string::npos || end < begin) end = text.ends_with('\'') ? text.size() - 1 : text.size();
+    if (end - begin > kMaxQuoted) {
+      size_t keep = end - kMaxQuoted;
+      while (keep < end && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) ++keep;  // whole UTF-8 characters
+      text = text.substr(0, begin) + "..." + text.substr(keep);
+    }
+  }
+  if (text.size() > kMaxError) text.resize(kMaxError);  // a form this function does not know
+  return text;
 }
 
 }  // namespace vexlat::domain
