@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -85,8 +87,8 @@ struct Schema<conf::Conf> {
 // text take gigabytes.
 
 // Memory the records of one read may take, per byte of the text, plus a fixed
-// allowance for small texts. Real answers take about twice their size.
-constexpr size_t kBudgetPerByte = 8;
+// allowance for small texts. Real answers take at most about three times their size.
+constexpr size_t kBudgetPerByte = 4;
 constexpr size_t kBudgetAllowance = size_t{1} << 20;
 
 std::string describe(const Scalar& v) {
@@ -119,9 +121,9 @@ struct Ops {
   // An object: the record it fills, and which field a key names.
   void* (*object)(void* object) = nullptr;
   Slot (*field)(void* record, std::string_view key, const std::string& where) = nullptr;
-  // An array: the list it fills, and the slot of a new item with the bytes that item took.
+  // An array: the list it fills, and the slot of a new item, if the budget grants its memory.
   void* (*array)(void* object) = nullptr;
-  Slot (*item)(void* list, const std::string& where, size_t& allocated) = nullptr;
+  Slot (*item)(void* list, const std::string& where, const std::function<bool(size_t)>& spend) = nullptr;
 };
 
 template <class T>
@@ -177,14 +179,17 @@ struct OpsOf<std::int64_t> {
   static constexpr Ops ops{"int64", scalar};
 };
 
-// Appends an empty item; `allocated` is what the list's storage grew by.
+// Appends an empty item when `spend` grants what the list's storage must grow by.
 template <class T>
-Slot appendItem(void* list, const std::string& where, size_t& allocated) {
+Slot appendItem(void* list, const std::string& where, const std::function<bool(size_t)>& spend) {
   auto& items = as<std::vector<T>>(list);
-  const size_t before = items.capacity();
-  items.emplace_back();
-  allocated = (items.capacity() - before) * sizeof(T);
-  return slotOf(items.back(), where);
+  if (items.size() == items.capacity()) {
+    // Doubling, as the library does, but charged before the storage is taken.
+    const size_t grown = std::max<size_t>(4, 2 * items.capacity());
+    if (!spend((grown - items.capacity()) * sizeof(T))) return Slot{};
+    items.reserve(grown);
+  }
+  return slotOf(items.emplace_back(), where);
 }
 
 // A list field: null means "never filled", an array replaces what was there.
@@ -302,10 +307,7 @@ class Filler final : public EventSink {
     Frame& f = stack_.back();
     if (f.ops == nullptr) return Slot{};
     if (f.ops->item == nullptr) return std::move(f.pending);
-    size_t allocated = 0;
-    Slot s = f.ops->item(f.container, f.where, allocated);
-    if (!spend(allocated)) return Slot{};
-    return s;
+    return f.ops->item(f.container, f.where, [this](size_t bytes) { return spend(bytes); });
   }
   void close() {
     if (!error) stack_.pop_back();

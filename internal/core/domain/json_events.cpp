@@ -43,6 +43,7 @@ class Elider {
   bool atEnd() const { return pos_ >= text_.size(); }
   char current() const { return text_[pos_]; }
   std::optional<Span> takeElided() { return std::exchange(elided_, std::nullopt); }
+  bool elidedAny() const { return elidedAny_; }
   std::string_view text() const { return text_; }
 
   void advance() {
@@ -72,6 +73,7 @@ class Elider {
     }
     if (end < text_.size() && text_[end] == '"' && end - pos_ >= kElideFrom) {
       elided_ = Span{pos_, end - pos_};
+      elidedAny_ = true;
       pos_ = end;
     }
   }
@@ -81,6 +83,7 @@ class Elider {
   bool inString_ = false;
   bool escaped_ = false;
   std::optional<Span> elided_;
+  bool elidedAny_ = false;
 };
 
 // The input iterator through which the library reads the elider.
@@ -178,7 +181,7 @@ class Adapter {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    error = ex.what();
+    error = CapReaderError(ex.what());
     return false;
   }
 
@@ -230,6 +233,7 @@ Status parse(std::string_view text, bool whole, EventSink& sink) {
   }
   // Elided strings shift the positions in the library's message: parse the
   // plain text again for an exact one (only on failure).
+  if (!elider.elidedAny()) return Fail(adapter.error.empty() ? "json: invalid input" : std::move(adapter.error));
   Discard discard;
   Adapter plain(nullptr, discard);
   try {
@@ -239,7 +243,7 @@ Status parse(std::string_view text, bool whole, EventSink& sink) {
   } catch (const std::exception& ex) {
     return Fail(CapReaderError(ex.what()));
   }
-  return Fail(plain.error.empty() ? "json: invalid input" : CapReaderError(std::move(plain.error)));
+  return Fail(plain.error.empty() ? "json: invalid input" : std::move(plain.error));
 }
 
 }  // namespace
@@ -253,22 +257,31 @@ Status ParseEvents(std::string_view text, bool whole, EventSink& sink) {
   return parse(text, whole, sink);
 }
 
-std::string CapReaderError(std::string text) {
+std::string CapReaderError(std::string_view text) {
+  // Where a cut falls inside a UTF-8 character, it moves on to the next whole one.
+  auto whole = [&](size_t at) {
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    return at;
+  };
   constexpr std::string_view opening = "last read: '";
+  std::string out;
   const size_t from = text.find(opening);
-  if (from != std::string::npos) {
+  if (from != std::string_view::npos) {
     const size_t begin = from + opening.size();
     // The quote closes at the end, or before the "expected" part that may follow it.
     size_t end = text.rfind("'; expected ");
-    if (end == std::string::npos || end < begin) end = text.ends_with('\'') ? text.size() - 1 : text.size();
+    if (end == std::string_view::npos || end < begin) end = text.ends_with('\'') ? text.size() - 1 : text.size();
     if (end - begin > kMaxQuoted) {
-      size_t keep = end - kMaxQuoted;
-      while (keep < end && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) ++keep;  // whole UTF-8 characters
-      text = text.substr(0, begin) + "..." + text.substr(keep);
+      out.append(text.substr(0, begin)).append("...").append(text.substr(whole(end - kMaxQuoted)));
+      text = out;
     }
   }
-  if (text.size() > kMaxError) text.resize(kMaxError);  // a form this function does not know
-  return text;
+  if (text.size() > kMaxError) {  // a form not known here
+    size_t cut = kMaxError;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut);
+  }
+  return std::string(text);
 }
 
 }  // namespace vexlat::domain

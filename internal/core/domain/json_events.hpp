@@ -48,6 +48,6 @@ Status ParseEvents(std::string_view text, bool whole, EventSink& sink);
 
 // The reader's error text with the token it quotes cut to its last bytes (where
 // the fault is), so a huge faulty string does not become a huge error.
-std::string CapReaderError(std::string text);
+std::string CapReaderError(std::string_view text);
 
 }  // namespace vexlat::domain

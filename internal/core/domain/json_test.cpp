@@ -417,7 +417,7 @@ TEST(JsonRead, RefusesListsThatWouldTakeManyTimesTheTextsSize) {
     out += item + "]";
     return out;
   };
-  const std::string tooMuch = "json: the values would take more than 8 times the size of the text in memory";
+  const std::string tooMuch = "json: the values would take more than 4 times the size of the text in memory";
   // Empty records cost far more than the three bytes that name each one.
   auto platforms = ReadDocument<std::vector<Platform>>(repeated("{}", 1 << 20));
   ASSERT_FALSE(platforms);
