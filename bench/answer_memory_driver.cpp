@@ -14,20 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/peak_rss.hpp"
 #include "internal/core/network/answer.hpp"
 
 namespace {
-
-// The peak resident size of this program's own memory (VmHWM); getrusage's
-// ru_maxrss is not used because Linux carries it over from the parent on exec.
-long peakRssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
 
 template <class T>
 std::string decode(std::string&& body) {
@@ -46,7 +36,7 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[2], std::ios::binary);
   std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t size = body.size();
-  const long rssBefore = peakRssKb();
+  const long rssBefore = PeakRssKb();
   const auto start = std::chrono::steady_clock::now();
   std::string result;
   if (kind == "version") {
@@ -63,7 +53,7 @@ int main(int argc, char** argv) {
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
   std::printf("body_bytes=%zu decode_ms=%.1f rss_before_kb=%ld peak_rss_kb=%ld result_bytes=%zu\n", size,
-              std::chrono::duration<double, std::milli>(elapsed).count(), rssBefore, peakRssKb(), result.size());
+              std::chrono::duration<double, std::milli>(elapsed).count(), rssBefore, PeakRssKb(), result.size());
   std::printf("result=%.200s\n", result.c_str());
   return 0;
 }

@@ -266,26 +266,14 @@ class Filler final : public EventSink {
     if (v.kind == Scalar::Kind::String && !spend(v.Text().size())) return;
     if (!s.ops->scalar(s.object, v)) refuse(describe(v), s);
   }
-  void StartObject() override {
-    if (error) return;
-    Slot s = next();
-    if (s.ops == nullptr) return stack_.push_back(Frame{});
-    if (s.ops->object == nullptr) return refuse("object", s);
-    stack_.push_back(Frame{s.ops, s.ops->object(s.object), std::move(s.where), Slot{}});
-  }
+  void StartObject() override { open("object", &Ops::object); }
   void Key(std::string_view key) override {
     if (error) return;
     Frame& f = stack_.back();
     f.pending = f.ops == nullptr ? Slot{} : f.ops->field(f.container, key, f.where);
   }
   void EndObject() override { close(); }
-  void StartArray() override {
-    if (error) return;
-    Slot s = next();
-    if (s.ops == nullptr) return stack_.push_back(Frame{});
-    if (s.ops->array == nullptr) return refuse("array", s);
-    stack_.push_back(Frame{s.ops, s.ops->array(s.object), std::move(s.where), Slot{}});
-  }
+  void StartArray() override { open("array", &Ops::array); }
   void EndArray() override { close(); }
 
  private:
@@ -308,6 +296,15 @@ class Filler final : public EventSink {
     if (f.ops == nullptr) return Slot{};
     if (f.ops->item == nullptr) return std::move(f.pending);
     return f.ops->item(f.container, f.where, [this](size_t bytes) { return spend(bytes); });
+  }
+  // An object or array starts: filled through `start` of its slot's type, or skipped.
+  void open(const char* kind, void* (*Ops::*start)(void*)) {
+    if (error) return;
+    Slot s = next();
+    if (s.ops == nullptr) return stack_.push_back(Frame{});
+    auto* container = s.ops->*start;
+    if (container == nullptr) return refuse(kind, s);
+    stack_.push_back(Frame{s.ops, container(s.object), std::move(s.where), Slot{}});
   }
   void close() {
     if (!error) stack_.pop_back();
