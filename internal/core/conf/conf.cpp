@@ -25,7 +25,9 @@ constexpr off_t kMaxConfBytes = off_t{1} << 20;
 // would block (while the record's lock is held) and a link to a device such as
 // /dev/zero would fill the memory. A link to a regular file is read as that file.
 Result<std::string> readConfFile() {
-  auto fail = [](const char* op, int err) { return Fail(std::string(op) + " " + kConfFile + ": " + std::strerror(err)); };
+  auto fail = [](const char* op, int err) {
+    return Fail(std::string(op) + " " + kConfFile + ": " + std::strerror(err));
+  };
   // O_NONBLOCK: opening a FIFO that no one writes to returns at once, for the check below.
   const int fd = ::open(kConfFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail("open", errno);

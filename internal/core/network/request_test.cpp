@@ -157,7 +157,8 @@ TEST_F(GetTest, RefusesBodiesBeyondTheBoundOfTheirAnswer) {
       {versionPath, 500, "0,", 9 << 20, false, "Unexpected status code: 500"},
   };
   for (const auto& row : rows) {
-    const std::string where = std::string(row.path) + " x" + std::to_string(row.repeat) + (row.chunked ? " chunked" : "");
+    const std::string where =
+        std::string(row.path) + " x" + std::to_string(row.repeat) + (row.chunked ? " chunked" : "");
     sandbox().AddRule(std::string(R"({"path": "/api)") + row.path + R"(", "status": )" + std::to_string(row.status) +
                       R"(, "body": ")" + row.body + R"(", "repeat": )" + std::to_string(row.repeat) +
                       R"(, "chunked": )" + (row.chunked ? "true" : "false") + R"(, "times": 1})");
