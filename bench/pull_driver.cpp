@@ -13,22 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/peak_rss.hpp"
 #include "internal/core/service/service.hpp"
-
-namespace {
-
-// The peak resident size of this program's own memory (VmHWM); getrusage's
-// ru_maxrss is not used because Linux carries it over from the parent on exec.
-long peakRssKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -59,7 +45,7 @@ int main(int argc, char** argv) {
   };
   std::ofstream("vexlat.json") << conf.dump(2);
 
-  const long rssBefore = peakRssKb();
+  const long rssBefore = PeakRssKb();
   const auto start = std::chrono::steady_clock::now();
   auto status = vexlat::service::PullFrom(baseUrl);
   const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -68,6 +54,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("pull_ms=%.2f rss_before_kb=%ld peak_rss_kb=%ld\n",
-              std::chrono::duration<double, std::milli>(elapsed).count(), rssBefore, peakRssKb());
+              std::chrono::duration<double, std::milli>(elapsed).count(), rssBefore, PeakRssKb());
   return 0;
 }

@@ -1,6 +1,7 @@
 """The version check before the menu: the notices, a mandatory update, failures."""
 
 import json
+import os
 import pathlib
 import shutil
 import sys
@@ -118,5 +119,29 @@ def test_a_libcurl_that_cannot_be_loaded_shows_the_error_screen(start_app, app_e
     assert line.startswith("libcurl could not be loaded: " + str(folder / "libcurl.so.4")), line
     assert detail in line
     assert sandbox.log() == [], "no request was made"
+    app.press("q")
+    assert app.wait_exit() == 0
+
+
+@pytest.mark.parametrize("chunked", [False, True])
+def test_an_answer_beyond_any_real_size_is_refused(start_app, sandbox, workdir, chunked):
+    write_conf(workdir, sandbox.demo_key, "prj-5f2a91", "json")
+    # 18 MB of "[0,0,0,..." with or without a Content-Length.
+    sandbox.add_rule("/api/metadata/cli-version", body="0,", repeat=9 << 20, chunked=chunked)
+    app = start_app(columns=140)
+    app.wait_for("The service's answer is larger than 16 MiB⛔")
+    app.press("q")
+    assert app.wait_exit() == 0
+
+
+@pytest.mark.parametrize("make", ["fifo", "link to /dev/zero"])
+def test_a_configuration_that_is_no_regular_file_is_refused(start_app, sandbox, workdir, make):
+    if make == "fifo":
+        os.mkfifo(workdir / "vexlat.json")
+    else:
+        os.symlink("/dev/zero", workdir / "vexlat.json")
+    app = start_app(columns=140)
+    app.wait_for("vexlat.json is not a regular file⛔")
+    assert sandbox.log() == [], "no request is made without a configuration"
     app.press("q")
     assert app.wait_exit() == 0

@@ -68,7 +68,7 @@ def parse_rule(data):
     if not isinstance(path, str) or not path.startswith("/"):
         raise ValueError("path must be a text beginning with /")
     rule = {"path": path, "status": None, "body": None, "delay": 0.0, "drip": None, "times": None,
-            "headers": {}}
+            "headers": {}, "repeat": 1, "chunked": False}
     if data.get("status") is not None:
         if not isinstance(data["status"], int) or not 100 <= data["status"] <= 999:
             raise ValueError("status must be an integer from 100 to 999")
@@ -77,6 +77,12 @@ def parse_rule(data):
         if not isinstance(data["body"], str):
             raise ValueError("body must be a text")
         rule["body"] = data["body"]
+    if data.get("repeat") is not None:
+        if not isinstance(data["repeat"], int) or not 1 <= data["repeat"] <= 1 << 30:
+            raise ValueError("repeat must be an integer from 1 to 2**30")
+        rule["repeat"] = data["repeat"]
+    if data.get("chunked") is not None:
+        rule["chunked"] = bool(data["chunked"])
     if data.get("delay") is not None:
         rule["delay"] = float(data["delay"])
     if data.get("drip") is not None:
@@ -146,19 +152,25 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""
 
-    def _send(self, status, body, headers=None, delay=0.0, drip=None):
+    def _send(self, status, body, headers=None, delay=0.0, drip=None, repeat=1, chunked=False):
         if delay > 0:
             time.sleep(delay)
         # These statuses carry no body by definition; sending one would corrupt the stream.
         if status < 200 or status in (204, 304):
-            body = b""
+            body, repeat = b"", 1
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(len(body) * repeat))
         for name, value in (headers or {}).items():
             self.send_header(name, value)
         self.end_headers()
         self.wfile.flush()
+        if repeat > 1 or chunked:
+            self._send_repeated(body, repeat, chunked)
+            return
         if drip is None:
             self.wfile.write(body)
             return
@@ -167,6 +179,18 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             if start + drip["chunk"] < len(body):
                 time.sleep(drip["interval"])
+
+    def _send_repeated(self, body, repeat, chunked):
+        """The body `repeat` times over, in pieces of about 64 KiB, never held whole."""
+        per_piece = max(1, 65536 // max(1, len(body)))
+        left = repeat
+        while left > 0:
+            piece = body * min(per_piece, left)
+            left -= min(per_piece, left)
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece) if chunked else piece)
+        if chunked:
+            self.wfile.write(b"0\r\n\r\n")
+        self.wfile.flush()
 
     def _send_json(self, status, value):
         self._send(status, json.dumps(value).encode("utf-8"))
@@ -238,7 +262,8 @@ class Handler(BaseHTTPRequestHandler):
         if 300 <= status < 400 and "Location" not in headers:
             # A redirect that a client wrongly follows shows up in the log.
             headers["Location"] = "/api/metadata/cli-version"
-        self._send(status, body, headers=headers, delay=rule["delay"], drip=rule["drip"])
+        self._send(status, body, headers=headers, delay=rule["delay"], drip=rule["drip"], repeat=rule["repeat"],
+                   chunked=rule["chunked"])
 
     def _dispatch(self, method):
         path = self._path()

@@ -103,9 +103,10 @@ class Sandbox:
         finally:
             connection.close()
 
-    def add_rule(self, path, status=200, body=None, delay=0, drip=None, times=None, headers=None):
+    def add_rule(self, path, status=200, body=None, delay=0, drip=None, times=None, headers=None, repeat=None,
+                 chunked=None):
         rule = {"path": path, "status": status, "body": body, "delay": delay, "drip": drip,
-                "times": times}
+                "times": times, "repeat": repeat, "chunked": chunked}
         if headers is not None:
             rule["headers"] = headers
         self._call("POST", "/_sandbox/rules", rule)

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -11,7 +13,7 @@
 
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/domain/json_fold.hpp"
-#include "internal/core/domain/json_node.hpp"
+#include "internal/core/domain/json_events.hpp"
 #include "internal/core/domain/records.hpp"
 
 namespace vexlat::domain {
@@ -77,160 +79,258 @@ struct Schema<conf::Conf> {
 };
 
 // ---- reading ----
+//
+// The records are filled straight from the reader's events: a value no field
+// takes is skipped, never stored, so reading costs the records themselves. The
+// lists the records hold are charged against a budget of a few times the
+// text's size, so that many tiny values ("[{},{},...") cannot make a small
+// text take gigabytes.
 
-const char* kindName(const Node& n) {
-  switch (n.kind) {
-    case Node::Kind::Null: return "null";
-    case Node::Kind::Bool: return "bool";
-    case Node::Kind::Integer:
-    case Node::Kind::Unsigned:
-    case Node::Kind::Float: return "number";
-    case Node::Kind::String: return "string";
-    case Node::Kind::Array: return "array";
-    case Node::Kind::Object: return "object";
+// Memory the records of one read may take, per byte of the text, plus a fixed
+// allowance for small texts. Real answers take at most about three times their size.
+constexpr size_t kBudgetPerByte = 4;
+constexpr size_t kBudgetAllowance = size_t{1} << 20;
+
+std::string describe(const Scalar& v) {
+  switch (v.kind) {
+    case Scalar::Kind::Null: return "null";
+    case Scalar::Kind::Bool: return "bool";
+    case Scalar::Kind::Integer: return "number " + std::to_string(v.integer);
+    case Scalar::Kind::Unsigned: return "number " + std::to_string(v.unsignedInteger);
+    case Scalar::Kind::Float: return "number " + std::string(v.Text());
+    case Scalar::Kind::String: return "string";
   }
   return "value";
 }
 
-std::string describe(const Node& n) {
-  switch (n.kind) {
-    case Node::Kind::Integer: return "number " + std::to_string(n.integer);
-    case Node::Kind::Unsigned: return "number " + std::to_string(n.unsignedInteger);
-    case Node::Kind::Float: return "number " + n.text;
-    default: return kindName(n);
-  }
-}
+struct Ops;
 
-Status mismatch(const Node& n, const std::string& where, const char* type) {
-  return Fail("json: cannot read " + describe(n) + " into field " + where + " of type " + type);
-}
+// Where one value goes: a destination and what its type does with each event.
+struct Slot {
+  const Ops* ops = nullptr;  // null: the value is skipped
+  void* object = nullptr;
+  std::string where;  // the field's name for error texts
+  bool top = false;   // the entry point's own target
+};
 
-template <class R>
-Status readRecord(Node& n, R& out, const std::string& where);
-
-// JSON null leaves scalars and nested records as they are; a list becomes "never filled".
-Status readValue(Node& n, std::string& out, const std::string& where) {
-  if (n.kind == Node::Kind::Null) return {};
-  if (n.kind != Node::Kind::String) return mismatch(n, where, "string");
-  out = std::move(n.text);
-  return {};
-}
-
-Status readValue(Node& n, bool& out, const std::string& where) {
-  if (n.kind == Node::Kind::Null) return {};
-  if (n.kind != Node::Kind::Bool) return mismatch(n, where, "bool");
-  out = n.boolean;
-  return {};
-}
-
-Status readValue(Node& n, std::int64_t& out, const std::string& where) {
-  if (n.kind == Node::Kind::Null) return {};
-  if (n.kind == Node::Kind::Integer) {
-    out = n.integer;
-    return {};
-  }
-  if (n.kind == Node::Kind::Unsigned &&
-      n.unsignedInteger <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    out = static_cast<std::int64_t>(n.unsignedInteger);
-    return {};
-  }
-  return mismatch(n, where, "int64");
-}
-
-template <class R>
-  requires requires { Schema<R>::name; }
-Status readValue(Node& n, R& out, const std::string& where);
+// What a destination type does with each event; null members refuse it.
+struct Ops {
+  const char* typeName;
+  // A scalar: false when the type does not take its kind. JSON null is taken by every type.
+  bool (*scalar)(void* object, const Scalar& value);
+  // An object: the record it fills, and which field a key names.
+  void* (*object)(void* object) = nullptr;
+  Slot (*field)(void* record, std::string_view key, const std::string& where) = nullptr;
+  // An array: the list it fills, and the slot of a new item, if the budget grants its memory.
+  void* (*array)(void* object) = nullptr;
+  Slot (*item)(void* list, const std::string& where, const std::function<bool(size_t)>& spend) = nullptr;
+};
 
 template <class T>
-Status readValue(Node& n, List<T>& out, const std::string& where) {
-  if (n.kind == Node::Kind::Null) {
-    out.reset();
-    return {};
-  }
-  if (n.kind != Node::Kind::Array) return mismatch(n, where, "array");
-  std::vector<T> items;
-  items.reserve(n.items.size());
-  for (Node& item : n.items) {
-    T value{};
-    if (auto st = readValue(item, value, where); !st) return st;
-    items.push_back(std::move(value));
-  }
-  out = std::move(items);
-  return {};
+struct OpsOf;
+
+template <class T>
+Slot slotOf(T& destination, std::string where) {
+  return Slot{&OpsOf<T>::ops, &destination, std::move(where)};
 }
 
+template <class T>
+T& as(void* object) {
+  return *static_cast<T*>(object);
+}
+
+template <>
+struct OpsOf<std::string> {
+  static bool scalar(void* o, const Scalar& v) {
+    if (v.kind == Scalar::Kind::Null) return true;
+    if (v.kind != Scalar::Kind::String) return false;
+    as<std::string>(o) = v.Take();
+    return true;
+  }
+  static constexpr Ops ops{"string", scalar};
+};
+
+template <>
+struct OpsOf<bool> {
+  static bool scalar(void* o, const Scalar& v) {
+    if (v.kind == Scalar::Kind::Null) return true;
+    if (v.kind != Scalar::Kind::Bool) return false;
+    as<bool>(o) = v.boolean;
+    return true;
+  }
+  static constexpr Ops ops{"bool", scalar};
+};
+
+template <>
+struct OpsOf<std::int64_t> {
+  static bool scalar(void* o, const Scalar& v) {
+    if (v.kind == Scalar::Kind::Null) return true;
+    if (v.kind == Scalar::Kind::Integer) {
+      as<std::int64_t>(o) = v.integer;
+      return true;
+    }
+    if (v.kind == Scalar::Kind::Unsigned &&
+        v.unsignedInteger <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      as<std::int64_t>(o) = static_cast<std::int64_t>(v.unsignedInteger);
+      return true;
+    }
+    return false;
+  }
+  static constexpr Ops ops{"int64", scalar};
+};
+
+// Appends an empty item when `spend` grants what the list's storage must grow by.
+template <class T>
+Slot appendItem(void* list, const std::string& where, const std::function<bool(size_t)>& spend) {
+  auto& items = as<std::vector<T>>(list);
+  if (items.size() == items.capacity()) {
+    // Doubling, as the library does, but charged before the storage is taken.
+    const size_t grown = std::max<size_t>(4, 2 * items.capacity());
+    if (!spend((grown - items.capacity()) * sizeof(T))) return Slot{};
+    items.reserve(grown);
+  }
+  return slotOf(items.emplace_back(), where);
+}
+
+// A list field: null means "never filled", an array replaces what was there.
+template <class T>
+struct OpsOf<List<T>> {
+  static bool scalar(void* o, const Scalar& v) {
+    if (v.kind != Scalar::Kind::Null) return false;
+    as<List<T>>(o).reset();
+    return true;
+  }
+  static void* array(void* o) { return &as<List<T>>(o).emplace(); }
+  static constexpr Ops ops{"array", scalar, nullptr, nullptr, array, appendItem<T>};
+};
+
+// A record: null leaves it as it is, an object's members are applied in
+// document order (so a later duplicate wins) onto what is there.
 template <class R>
   requires requires { Schema<R>::name; }
-Status readValue(Node& n, R& out, const std::string& where) {
-  if (n.kind == Node::Kind::Null) return {};
-  if (n.kind != Node::Kind::Object) return mismatch(n, where, Schema<R>::name);
-  return readRecord(n, out, where);
-}
-
-// Members are applied in document order, so a later duplicate wins.
-template <class R>
-Status readRecord(Node& n, R& out, const std::string& where) {
-  for (auto& [key, value] : n.members) {
-    Status status;
+struct OpsOf<R> {
+  static bool scalar(void*, const Scalar& v) { return v.kind == Scalar::Kind::Null; }
+  static void* object(void* o) { return o; }
+  static Slot field(void* record, std::string_view key, const std::string& where) {
+    Slot slot;
     std::apply(
-        [&](const auto&... field) {
+        [&](const auto&... f) {
           // The first field whose key matches takes the value; the others are skipped.
-          (void)((KeyMatches(key, field.key)
-                      ? (status = readValue(value, out.*(field.member), where + "." + field.key), true)
-                      : false) ||
+          (void)((KeyMatches(key, f.key) ? (slot = slotOf(as<R>(record).*(f.member), where + "." + f.key), true)
+                                         : false) ||
                  ...);
         },
         Schema<R>::fields);
-    if (!status) return status;
+    return slot;
   }
-  return {};
-}
-
-template <class R>
-Result<R> readTop(Node& n) {
-  R out{};
-  if (n.kind == Node::Kind::Null) return out;
-  if (n.kind != Node::Kind::Object) return Fail("json: cannot read " + describe(n) + " into " + Schema<R>::name);
-  if (auto st = readRecord(n, out, Schema<R>::name); !st) return std::unexpected(st.error());
-  return out;
-}
+  static constexpr Ops ops{Schema<R>::name, scalar, object, field};
+};
 
 // The entry points' targets: a record, a list of records, or a record that may be null.
 template <class T>
 struct Top {
-  static Result<T> read(Node& n) { return readTop<T>(n); }
-};
-template <class R>
-struct Top<std::vector<R>> {
-  static Result<std::vector<R>> read(Node& n) {
-    std::vector<R> out;
-    if (n.kind == Node::Kind::Null) return out;
-    std::string where = std::string("[]") + Schema<R>::name;
-    if (n.kind != Node::Kind::Array) return Fail("json: cannot read " + describe(n) + " into " + where);
-    out.reserve(n.items.size());
-    for (Node& item : n.items) {
-      R value{};
-      if (auto st = readValue(item, value, where); !st) return std::unexpected(st.error());
-      out.push_back(std::move(value));
-    }
-    return out;
+  static Slot slot(T& out) {
+    Slot s = slotOf(out, Schema<T>::name);
+    s.top = true;
+    return s;
   }
 };
 template <class R>
+struct Top<std::vector<R>> {
+  static bool scalar(void*, const Scalar& v) { return v.kind == Scalar::Kind::Null; }
+  static void* array(void* o) { return o; }
+  static constexpr Ops ops{"array", scalar, nullptr, nullptr, array, appendItem<R>};
+  static Slot slot(std::vector<R>& out) { return Slot{&ops, &out, std::string("[]") + Schema<R>::name, true}; }
+};
+template <class R>
 struct Top<std::optional<R>> {
-  static Result<std::optional<R>> read(Node& n) {
-    if (n.kind == Node::Kind::Null) return std::optional<R>{};
-    auto r = readTop<R>(n);
-    if (!r) return std::unexpected(r.error());
-    return std::optional<R>(std::move(*r));
+  static bool scalar(void*, const Scalar& v) { return v.kind == Scalar::Kind::Null; }
+  static void* object(void* o) { return &as<std::optional<R>>(o).emplace(); }
+  static constexpr Ops ops{Schema<R>::name, scalar, object, OpsOf<R>::field};
+  static Slot slot(std::optional<R>& out) { return Slot{&ops, &out, Schema<R>::name, true}; }
+};
+
+// Fills one destination from the events. The first error is kept and every
+// later event ignored; the parse still runs to its end, so that a syntax
+// error anywhere in the value is the one reported.
+class Filler final : public EventSink {
+ public:
+  Filler(Slot root, size_t budget) : root_(std::move(root)), budget_(budget) {}
+
+  std::optional<std::string> error;
+
+  void Value(const Scalar& v) override {
+    if (error) return;
+    Slot s = next();
+    if (s.ops == nullptr) return;
+    if (v.kind == Scalar::Kind::String && !spend(v.Text().size())) return;
+    if (!s.ops->scalar(s.object, v)) refuse(describe(v), s);
+  }
+  void StartObject() override { open("object", &Ops::object); }
+  void Key(std::string_view key) override {
+    if (error) return;
+    Frame& f = stack_.back();
+    f.pending = f.ops == nullptr ? Slot{} : f.ops->field(f.container, key, f.where);
+  }
+  void EndObject() override { close(); }
+  void StartArray() override { open("array", &Ops::array); }
+  void EndArray() override { close(); }
+
+ private:
+  // An object or array being read; ops null when it is skipped.
+  struct Frame {
+    const Ops* ops = nullptr;
+    void* container = nullptr;
+    std::string where;
+    Slot pending;  // an object's: where the value of the last key goes
+  };
+
+  Slot root_;
+  size_t budget_;
+  std::vector<Frame> stack_;
+
+  // Where the value that starts now goes.
+  Slot next() {
+    if (stack_.empty()) return std::move(root_);
+    Frame& f = stack_.back();
+    if (f.ops == nullptr) return Slot{};
+    if (f.ops->item == nullptr) return std::move(f.pending);
+    return f.ops->item(f.container, f.where, [this](size_t bytes) { return spend(bytes); });
+  }
+  // An object or array starts: filled through `start` of its slot's type, or skipped.
+  void open(const char* kind, void* (*Ops::*start)(void*)) {
+    if (error) return;
+    Slot s = next();
+    if (s.ops == nullptr) return stack_.push_back(Frame{});
+    auto* container = s.ops->*start;
+    if (container == nullptr) return refuse(kind, s);
+    stack_.push_back(Frame{s.ops, container(s.object), std::move(s.where), Slot{}});
+  }
+  void close() {
+    if (!error) stack_.pop_back();
+  }
+  bool spend(size_t bytes) {
+    if (bytes <= budget_) {
+      budget_ -= bytes;
+      return true;
+    }
+    error = "json: the values would take more than " + std::to_string(kBudgetPerByte) +
+            " times the size of the text in memory";
+    return false;
+  }
+  void refuse(const std::string& what, const Slot& s) {
+    error = s.top ? "json: cannot read " + what + " into " + s.where
+                  : "json: cannot read " + what + " into field " + s.where + " of type " + s.ops->typeName;
   }
 };
 
 template <class T>
 Result<T> read(std::string_view text, bool whole) {
-  auto node = ParseNode(text, whole);
-  if (!node) return std::unexpected(node.error());
-  return Top<T>::read(*node);
+  T out{};
+  Filler filler(Top<T>::slot(out), kBudgetPerByte * text.size() + kBudgetAllowance);
+  if (auto st = ParseEvents(text, whole, filler); !st) return std::unexpected(st.error());
+  if (filler.error) return Fail(std::move(*filler.error));
+  return out;
 }
 
 // ---- writing ----

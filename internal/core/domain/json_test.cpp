@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "internal/core/conf/conf.hpp"
+#include "internal/core/domain/json_events.hpp"
 #include "internal/core/domain/records.hpp"
 
 namespace vexlat::domain {
@@ -354,10 +355,93 @@ TEST(JsonRead, ErrorsAfterLongStringsKeepTheLibraryPositions) {
       auto parsed = nlohmann::json::parse(json);
       ADD_FAILURE() << "the library accepted " << parsed.dump().substr(0, 40);
     } catch (const nlohmann::json::exception& ex) {
-      expected = ex.what();
+      expected = CapReaderError(ex.what());
     }
     EXPECT_EQ(l.error().text, expected);
   }
+}
+
+TEST(JsonRead, ErrorsQuoteOnlyTheEndOfALongToken) {
+  // One control character at the end of a long string: the library would quote all of it.
+  std::string json = "{\"name\":\"" + std::string(4 << 20, 'x') + "\x01\"}";
+  auto l = ReadDocument<Language>(json);
+  ASSERT_FALSE(l);
+  const std::string& text = l.error().text;
+  EXPECT_LT(text.size(), 400u);
+  EXPECT_NE(text.find("column 4194314: syntax error while parsing value - invalid string: control character U+0001"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with("; last read: '..." + std::string(72, 'x') + "<U+0001>'")) << text;
+}
+
+TEST(JsonRead, CapsTheQuotedTokenAtWholeCharacters) {
+  const std::string e = "\xC3\xA9";  // U+00E9, two bytes
+  struct Row {
+    std::string text, expected;
+  };
+  const Row rows[] = {
+      {"error; last read: 'short'", "error; last read: 'short'"},
+      {"error; last read: '" + std::string(80, 'a') + "'", "error; last read: '" + std::string(80, 'a') + "'"},
+      {"error; last read: '" + std::string(100, 'a') + "'", "error; last read: '..." + std::string(80, 'a') + "'"},
+      {"error; last read: '" + std::string(100, 'a') + "'; expected end of input",
+       "error; last read: '..." + std::string(80, 'a') + "'; expected end of input"},
+      // The cut would fall inside the character: it moves past it.
+      {"error; last read: '" + std::string(20, 'a') + e + std::string(79, 'b') + "'",
+       "error; last read: '..." + std::string(79, 'b') + "'"},
+      {"error; last read: '" + std::string(20, 'a') + e + std::string(78, 'b') + "'",
+       "error; last read: '..." + e + std::string(78, 'b') + "'"},
+      {"no quote at all", "no quote at all"},
+      {std::string(5000, 'z'), std::string(1024, 'z')},
+  };
+  for (const Row& row : rows) EXPECT_EQ(CapReaderError(row.text), row.expected) << row.text.substr(0, 60);
+}
+
+TEST(JsonRead, ValuesNoFieldTakesCostNothing) {
+  // Megabytes of values under keys and in places no field reads: skipped, and the record still read.
+  std::string zeros = "[";
+  for (int i = 0; i < (1 << 18); ++i) zeros += "0,";
+  zeros += "0]";
+  auto p = ReadDocument<Project>(R"({"extra":)" + zeros + R"(,"id":"p","languages":[{"code":"fr","x":)" + zeros +
+                                 "}]}");
+  ASSERT_TRUE(p) << p.error().text;
+  EXPECT_EQ(p->Id, "p");
+  ASSERT_TRUE(p->Languages);
+  ASSERT_EQ(p->Languages->size(), 1u);
+  EXPECT_EQ((*p->Languages)[0].Code, "fr");
+}
+
+TEST(JsonRead, RefusesListsThatWouldTakeManyTimesTheTextsSize) {
+  auto repeated = [](const std::string& item, size_t bytes) {
+    std::string out = "[";
+    while (out.size() < bytes) out += item + ",";
+    out += item + "]";
+    return out;
+  };
+  const std::string tooMuch = "json: the values would take more than 4 times the size of the text in memory";
+  // Empty records cost far more than the three bytes that name each one.
+  auto platforms = ReadDocument<std::vector<Platform>>(repeated("{}", 1 << 20));
+  ASSERT_FALSE(platforms);
+  EXPECT_EQ(platforms.error().text, tooMuch);
+  auto projects = ReadDocument<std::vector<Project>>(repeated("null", 1 << 20));
+  ASSERT_FALSE(projects);
+  EXPECT_EQ(projects.error().text, tooMuch);
+  auto languages = ReadDocument<Project>(R"({"languages":)" + repeated("{}", 1 << 20) + "}");
+  ASSERT_FALSE(languages);
+  EXPECT_EQ(languages.error().text, tooMuch);
+  // A syntax error later in the text still comes first.
+  auto broken = ReadDocument<std::vector<Platform>>(repeated("{}", 1 << 20) + "]");
+  ASSERT_FALSE(broken);
+  EXPECT_NE(broken.error().text.find("parse error"), std::string::npos) << broken.error().text;
+  // Real records of the same total size are read.
+  auto real = ReadDocument<std::vector<Platform>>(
+      repeated(R"({"code":"json","name":"JSON","default_path":"locales/","has_lang_dir":false,)"
+               R"("lang_dir_prefix":"","lang_dir_suffix":"","lang_dir_separator":"","lang_code_as_prefix":false})",
+               1 << 20));
+  ASSERT_TRUE(real) << real.error().text;
+  EXPECT_GT(real->size(), 5000u);
+  auto languagesReal = ReadDocument<Project>(
+      R"({"languages":)" + repeated(R"({"code":"de","name":"German","main":false})", 1 << 20) + "}");
+  ASSERT_TRUE(languagesReal) << languagesReal.error().text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,14 @@
 #include "internal/core/error.hpp"
 
 namespace vexlat::network {
+
+// The largest body an answer may have: far beyond any real answer, so that a
+// broken service cannot make the client hold gigabytes. An export carries a
+// whole translation file.
+template <class T>
+inline constexpr std::size_t MaxAnswerBytes = std::size_t{16} << 20;
+template <>
+inline constexpr std::size_t MaxAnswerBytes<std::optional<domain::CodecFile>> = std::size_t{1} << 30;
 
 // Decodes the first JSON value of a 200 answer's body by the reading rules.
 template <class T>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -33,8 +34,15 @@ struct Transfer {
   std::size_t headerBytes = 0;
   bool headersTooLarge = false;
   bool outOfMemory = false;
+  std::size_t maxBody = 0;
+  bool bodyTooLarge = false;
   std::string body;
 };
+
+std::string bodyTooLargeError(std::size_t maxBody) {
+  const bool gib = maxBody % (std::size_t{1} << 30) == 0;
+  return "The service's answer is larger than " + std::to_string(maxBody >> (gib ? 30 : 20)) + (gib ? " GiB" : " MiB");
+}
 
 std::string statusError(long status) {
   const char* format = status == 401   ? "Unauthorized status code: %d"
@@ -67,6 +75,10 @@ size_t onHeader(char* data, size_t size, size_t count, void* userp) {
   curl_off_t contentLength = -1;
   if (transfer.curl->easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength) == CURLE_OK &&
       contentLength > 0) {
+    if (static_cast<std::uint64_t>(contentLength) > transfer.maxBody) {
+      transfer.bodyTooLarge = true;  // refused before a byte of it is read
+      return 0;
+    }
     try {
       transfer.body.reserve(static_cast<size_t>(std::min(contentLength, maxBodyReserve)));
     } catch (const std::bad_alloc&) {
@@ -81,6 +93,10 @@ size_t onBody(char* data, size_t size, size_t count, void* userp) {
   auto& transfer = *static_cast<Transfer*>(userp);
   const size_t length = size * count;
   if (transfer.status != 200) return 0;
+  if (length > transfer.maxBody - transfer.body.size()) {
+    transfer.bodyTooLarge = true;
+    return 0;
+  }
   try {
     transfer.body.append(data, length);
   } catch (const std::bad_alloc&) {
@@ -106,7 +122,7 @@ CURLcode setTrustStore(const CurlLibrary& curl, CURL* easy) {
 
 }  // namespace
 
-Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
+Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path, std::size_t maxBytes) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(RequestTimeLimitMs);
 
@@ -151,6 +167,7 @@ Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
   if (!easy) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
   transfer.curl = &curl;
   transfer.easy = easy.get();
+  transfer.maxBody = maxBytes;
 
   const auto remaining =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -180,12 +197,21 @@ Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path) {
   set(curl.easy_setopt(h, CURLOPT_HEADERDATA, &transfer));
   set(curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody));
   set(curl.easy_setopt(h, CURLOPT_WRITEDATA, &transfer));
+  // libcurl's own check refuses a too large Content-Length while the headers arrive.
+  set(curl.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes)));
   if (share.get() != nullptr) set(curl.easy_setopt(h, CURLOPT_SHARE, share.get()));
   if (rc != CURLE_OK) return Fail(curl.easy_strerror(rc));
 
   rc = curl.easy_perform(h);
   if (transfer.status != 0 && transfer.status != 200) return Fail(statusError(transfer.status));
   if (transfer.headersTooLarge) return Fail("The answer's headers are too large");
+  if (transfer.bodyTooLarge) return Fail(bodyTooLargeError(maxBytes));
+  if (rc == CURLE_FILESIZE_EXCEEDED) {
+    // Refused in the headers, perhaps before the callbacks learnt the status.
+    long status = 0;
+    curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    return Fail(status >= 200 && status != 200 ? statusError(status) : bodyTooLargeError(maxBytes));
+  }
   if (transfer.outOfMemory) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
   if (rc != CURLE_OK) return Fail(errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
   long status = 0;

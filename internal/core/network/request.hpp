@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,8 +17,9 @@ extern const std::string_view BaseURL;
 inline constexpr int RequestTimeLimitMs = 5000;
 
 // GET of baseUrl + path with the stored API key. Returns the body of a 200
-// answer; every other status, and every transport failure, is an error.
-Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path);
+// answer; every other status, every transport failure, and a body longer than
+// maxBytes (refused as soon as it is known to be) is an error.
+Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path, std::size_t maxBytes);
 
 // GET of baseUrl + path with the stored API key; a 200 answer's first JSON value
 // is decoded into `destination`. Tests use GetFrom with the sandbox's address.
@@ -25,7 +27,7 @@ template <class T>
 Status GetFrom(std::string_view baseUrl, std::string_view path, T& destination) {
   Result<T> value;
   {
-    auto body = FetchBody(baseUrl, path);
+    auto body = FetchBody(baseUrl, path, MaxAnswerBytes<T>);
     if (!body) return std::unexpected(std::move(body.error()));
     value = DecodeAnswer<T>(std::move(*body));
   }  // what is left of the body is freed here, before the caller goes on

@@ -135,6 +135,50 @@ TEST_F(GetTest, FailsOnBodiesThatAreNotTheExpectedJson) {
   }
 }
 
+TEST_F(GetTest, RefusesBodiesBeyondTheBoundOfTheirAnswer) {
+  constexpr const char* exportPath = "/codec/export/p/fr/json";
+  const struct {
+    const char* path;
+    int status;
+    const char* body;
+    long long repeat;
+    bool chunked;
+    const char* error;  // the exact error, or null for the reader's own
+  } rows[] = {
+      // 18 MB, announced by Content-Length, or sent in chunks without one.
+      {versionPath, 200, "0,", 9 << 20, false, "The service's answer is larger than 16 MiB"},
+      {versionPath, 200, "0,", 9 << 20, true, "The service's answer is larger than 16 MiB"},
+      // Exactly at the bound: read, and refused by the reader.
+      {versionPath, 200, " ", 16 << 20, true, nullptr},
+      // An export may be larger; beyond 1 GiB its Content-Length alone refuses it.
+      {exportPath, 200, "0,", 9 << 20, true, nullptr},
+      {exportPath, 200, "0123456789abcdef", (1 << 26) + 1, false, "The service's answer is larger than 1 GiB"},
+      // A refused status stays the error, whatever the size.
+      {versionPath, 500, "0,", 9 << 20, false, "Unexpected status code: 500"},
+  };
+  for (const auto& row : rows) {
+    const std::string where =
+        std::string(row.path) + " x" + std::to_string(row.repeat) + (row.chunked ? " chunked" : "");
+    sandbox().AddRule(std::string(R"({"path": "/api)") + row.path + R"(", "status": )" + std::to_string(row.status) +
+                      R"(, "body": ")" + row.body + R"(", "repeat": )" + std::to_string(row.repeat) +
+                      R"(, "chunked": )" + (row.chunked ? "true" : "false") + R"(, "times": 1})");
+    Status status;
+    if (std::string_view(row.path) == exportPath) {
+      std::optional<domain::CodecFile> file;
+      status = GetFrom(base(), row.path, file);
+    } else {
+      domain::Version version;
+      status = GetFrom(base(), row.path, version);
+    }
+    ASSERT_FALSE(status) << where;
+    if (row.error != nullptr) {
+      EXPECT_EQ(status.error().text, row.error) << where;
+    } else {
+      EXPECT_NE(status.error().text.find("json"), std::string::npos) << where << ": " << status.error().text;
+    }
+  }
+}
+
 TEST_F(GetTest, StopsAStalledBodyAtTheTimeLimit) {
   sandbox().AddRule(std::string(R"({"path": ")") + versionApiPath +
                     R"(", "status": 200, "body": "{\"major\": 1, \"minor\": 2, \"patch\": 3}",

@@ -1,0 +1,59 @@
+// Client side of the answer memory benchmark (bench/answer_memory): reads a
+// saved answer body from a file, decodes it as one kind of answer the way a
+// request does, and prints the process's peak memory before and after.
+//
+//   vexlat_answer_memory_bench <version|projects|platforms|export> <body-file>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/peak_rss.hpp"
+#include "internal/core/network/answer.hpp"
+
+namespace {
+
+template <class T>
+std::string decode(std::string&& body) {
+  auto value = vexlat::network::DecodeAnswer<T>(std::move(body));
+  return value ? "ok" : value.error().text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <version|projects|platforms|export> <body-file>\n", argv[0]);
+    return 2;
+  }
+  const std::string_view kind = argv[1];
+  std::ifstream in(argv[2], std::ios::binary);
+  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t size = body.size();
+  const long rssBefore = PeakRssKb();
+  const auto start = std::chrono::steady_clock::now();
+  std::string result;
+  if (kind == "version") {
+    result = decode<vexlat::domain::Version>(std::move(body));
+  } else if (kind == "projects") {
+    result = decode<std::vector<vexlat::domain::Project>>(std::move(body));
+  } else if (kind == "platforms") {
+    result = decode<std::vector<vexlat::domain::Platform>>(std::move(body));
+  } else if (kind == "export") {
+    result = decode<std::optional<vexlat::domain::CodecFile>>(std::move(body));
+  } else {
+    std::fprintf(stderr, "unknown kind %s\n", argv[1]);
+    return 2;
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  std::printf("body_bytes=%zu decode_ms=%.1f rss_before_kb=%ld peak_rss_kb=%ld result_bytes=%zu\n", size,
+              std::chrono::duration<double, std::milli>(elapsed).count(), rssBefore, PeakRssKb(), result.size());
+  std::printf("result=%.200s\n", result.c_str());
+  return 0;
+}
