@@ -89,11 +89,13 @@ Result<Conf> ConfFromFile() {
   if (!*exists) return Fail(ConfError{.Code = 0, .Message = "Config file not found"}.Error());
   auto data = readConfFile();
   if (!data) return std::unexpected(data.error());
-  return domain::ReadDocument<Conf>(*data);
+  auto record = domain::ReadDocument<domain::Conf>(*data);
+  if (!record) return std::unexpected(record.error());
+  return Conf{std::move(*record)};
 }
 
 Status Conf::SaveToFile() const {
-  return file::CreateFormatedJsonFile(kConfFile, *this);
+  return file::CreateFormatedJsonFile(kConfFile, static_cast<const domain::Conf&>(*this));
 }
 
 Result<Conf*> Instance() {

@@ -9,14 +9,9 @@
 
 namespace vexlat::conf {
 
-struct Conf {
-  std::string ApiKey;
-  std::string ProjectId;
-  domain::List<domain::Language> Languages;
-  std::string TranslationsPath;
-  std::string Platform;
-  domain::Platform PlatformMetadata;
-
+// The configuration record (its fields and JSON form are domain::Conf's) with
+// the one operation that needs the file.
+struct Conf : domain::Conf {
   // Writes this record to "vexlat.json" in the working directory.
   Status SaveToFile() const;
 };

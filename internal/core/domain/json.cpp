@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "internal/core/conf/conf.hpp"
 #include "internal/core/domain/json_fold.hpp"
 #include "internal/core/domain/json_events.hpp"
 #include "internal/core/domain/records.hpp"
@@ -70,12 +69,12 @@ struct Schema<Version> {
                       Field{"mandatory", &Version::Mandatory});
 };
 template <>
-struct Schema<conf::Conf> {
+struct Schema<Conf> {
   static constexpr const char* name = "Conf";
   static constexpr auto fields = std::make_tuple(
-      Field{"api_key", &conf::Conf::ApiKey}, Field{"project_id", &conf::Conf::ProjectId},
-      Field{"languages", &conf::Conf::Languages}, Field{"translations_path", &conf::Conf::TranslationsPath},
-      Field{"platform", &conf::Conf::Platform}, Field{"platform_metadata", &conf::Conf::PlatformMetadata});
+      Field{"api_key", &Conf::ApiKey}, Field{"project_id", &Conf::ProjectId},
+      Field{"languages", &Conf::Languages}, Field{"translations_path", &Conf::TranslationsPath},
+      Field{"platform", &Conf::Platform}, Field{"platform_metadata", &Conf::PlatformMetadata});
 };
 
 // ---- reading ----
@@ -438,7 +437,7 @@ VEXLAT_JSON_TYPE(Version)
 VEXLAT_JSON_TYPE(std::vector<Project>)
 VEXLAT_JSON_TYPE(std::vector<Platform>)
 VEXLAT_JSON_TYPE(std::optional<CodecFile>)
-VEXLAT_JSON_TYPE(conf::Conf)
+VEXLAT_JSON_TYPE(Conf)
 
 #undef VEXLAT_JSON_TYPE
 

@@ -8,7 +8,7 @@
 namespace vexlat::domain {
 
 // Supported T: Language, Project, Platform, CodecFile, Version, std::vector<Project>,
-// std::vector<Platform>, std::optional<CodecFile> (JSON null -> nullopt) and conf::Conf.
+// std::vector<Platform>, std::optional<CodecFile> (JSON null -> nullopt) and Conf.
 // JSON null for a vector gives an empty vector, for a record the empty record.
 
 // Reads one JSON value from the start of `text`; whatever follows it is ignored.

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/core/conf/conf.hpp"
 #include "internal/core/domain/json.hpp"
 #include "internal/core/domain/records.hpp"
 
@@ -35,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   readBoth<std::vector<Project>>(text);
   readBoth<std::vector<Platform>>(text);
   readBoth<std::optional<CodecFile>>(text);
-  readBoth<vexlat::conf::Conf>(text);
+  readBoth<vexlat::domain::Conf>(text);
   return 0;
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "internal/core/conf/conf.hpp"
 #include "internal/core/domain/json_events.hpp"
 #include "internal/core/domain/records.hpp"
 
@@ -40,7 +39,7 @@ TEST(JsonRead, KeysMatchByCaseFoldingInDocumentOrder) {
 
 TEST(JsonRead, UnicodeSimpleFoldingOfKeys) {
   // U+212A KELVIN SIGN folds to k, U+017F LONG S to s; U+0130 has only a full folding.
-  auto c = ReadDocument<conf::Conf>("{\"API_\xE2\x84\xAA" "EY\":\"key\"}");
+  auto c = ReadDocument<Conf>("{\"API_\xE2\x84\xAA" "EY\":\"key\"}");
   ASSERT_TRUE(c) << c.error().text;
   EXPECT_EQ(c->ApiKey, "key");
   auto f = ReadDocument<CodecFile>("{\"\xC5\xBFize\":7}");
@@ -85,7 +84,7 @@ TEST(JsonRead, StrictTypesFailNamingTheField) {
     ASSERT_FALSE(r) << row.json;
     EXPECT_NE(r.error().text.find(row.field), std::string::npos) << row.json << ": " << r.error().text;
   }
-  auto c = ReadDocument<conf::Conf>(R"({"platform_metadata":[]})");
+  auto c = ReadDocument<Conf>(R"({"platform_metadata":[]})");
   ASSERT_FALSE(c);
   EXPECT_NE(c.error().text.find("Conf.platform_metadata"), std::string::npos) << c.error().text;
 }
@@ -184,10 +183,10 @@ TEST(JsonRead, FirstValueIgnoresTheRestWhileDocumentRefusesIt) {
 }
 
 TEST(JsonRead, ParseErrorsCarryTheLibraryText) {
-  auto r = ReadDocument<conf::Conf>("");
+  auto r = ReadDocument<Conf>("");
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().text.find("parse error"), std::string::npos) << r.error().text;
-  auto t = ReadDocument<conf::Conf>("{} {}");
+  auto t = ReadDocument<Conf>("{} {}");
   ASSERT_FALSE(t);
   EXPECT_NE(t.error().text.find("parse error"), std::string::npos) << t.error().text;
 }
@@ -252,7 +251,7 @@ constexpr const char* kExample = R"({
 })";
 
 TEST(JsonWrite, ConfigurationExampleByteForByte) {
-  conf::Conf c;
+  Conf c;
   c.ProjectId = "project-1";
   c.Languages = std::vector<Language>{{"en", "English", true}, {"de", "German", false}};
   c.TranslationsPath = "locales/";
@@ -266,7 +265,7 @@ TEST(JsonWrite, ConfigurationExampleByteForByte) {
   ASSERT_TRUE(text) << text.error().text;
   EXPECT_EQ(*text, kExample);
 
-  auto back = ReadDocument<conf::Conf>(*text);
+  auto back = ReadDocument<Conf>(*text);
   ASSERT_TRUE(back) << back.error().text;
   auto again = WriteIndented(*back);
   ASSERT_TRUE(again);

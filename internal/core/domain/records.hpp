@@ -50,4 +50,16 @@ struct Version {
   bool Mandatory = false;
 };
 
+// What the setup wizard learns about the user's project, fields in the order
+// of the keys of "vexlat.json". The configuration store keeps one for the
+// process and writes it to that file.
+struct Conf {
+  std::string ApiKey;
+  std::string ProjectId;
+  List<Language> Languages;
+  std::string TranslationsPath;
+  std::string Platform;
+  domain::Platform PlatformMetadata;
+};
+
 }  // namespace vexlat::domain
