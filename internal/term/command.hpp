@@ -16,7 +16,7 @@ template <class Msg>
 class Cmd {
  public:
   using Work = std::function<std::optional<Msg>()>;
-  using OnTimer = std::function<Msg(Clock::time_point)>;
+  using OnTimer = std::function<Msg(WallClock::time_point)>;
 
   enum class Kind { None, Run, Quit, Batch, Timer };
 
@@ -68,16 +68,6 @@ class Cmd {
   OnTimer onTimer_;
   std::chrono::nanoseconds after_{0};
   std::vector<Cmd> batch_;
-};
-
-// The model a Program drives: Init once, then Update per message, View after each.
-template <class Msg>
-class Model {
- public:
-  virtual ~Model() = default;
-  virtual Cmd<Msg> Init() = 0;
-  virtual Cmd<Msg> Update(const Msg& msg) = 0;
-  virtual std::string View() = 0;
 };
 
 }  // namespace term

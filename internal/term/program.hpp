@@ -19,6 +19,16 @@
 
 namespace term {
 
+// The model a Program drives: Init once, then Update per message, View after each.
+template <class Msg>
+class Model {
+ public:
+  virtual ~Model() = default;
+  virtual Cmd<Msg> Init() = 0;
+  virtual Cmd<Msg> Update(const Msg& msg) = 0;
+  virtual std::string View() = 0;
+};
+
 // Drives one model: Init once, then one message at a time to Update and View
 // after each, all on the calling thread. Background commands post their
 // messages to a mailbox that outlives the run, so a command still blocked when
@@ -34,10 +44,10 @@ class Program {
   std::expected<void, std::string> Run();
 
  private:
-  using SteadyClock = std::chrono::steady_clock;
+  using DeadlineClock = std::chrono::steady_clock;
 
   struct PendingTimer {
-    SteadyClock::time_point due;
+    DeadlineClock::time_point due;
     unsigned long long sequence = 0;  // keeps timers with equal deadlines in order
     typename Cmd<Msg>::OnTimer make;
     bool operator>(const PendingTimer& other) const {
@@ -70,7 +80,7 @@ void Program<Msg>::execute(const Cmd<Msg>& cmd) {
       for (const auto& member : cmd.batch()) execute(member);
       return;
     case Cmd<Msg>::Kind::Timer:
-      timers_.push(PendingTimer{SteadyClock::now() + cmd.after(), timerSequence_++, cmd.onTimer()});
+      timers_.push(PendingTimer{DeadlineClock::now() + cmd.after(), timerSequence_++, cmd.onTimer()});
       return;
     case Cmd<Msg>::Kind::Run: {
       // Detached on purpose: quitting never waits for background work. The
@@ -123,7 +133,7 @@ std::expected<void, std::string> Program<Msg>::Run() {
     }
     if (quit_) break;
 
-    std::optional<SteadyClock::time_point> deadline;
+    std::optional<DeadlineClock::time_point> deadline;
     if (!timers_.empty()) deadline = timers_.top().due;
     SessionEvent event = session.Wait(deadline);
     if (event.error) {
@@ -138,11 +148,11 @@ std::expected<void, std::string> Program<Msg>::Run() {
     for (auto& key : event.keys) queue_.push_back(Msg{std::move(key)});
     if (event.resized) queue_.push_back(Msg{*event.resized});
     for (auto& msg : mailbox_->Drain()) queue_.push_back(std::move(msg));
-    auto now = SteadyClock::now();
+    auto now = DeadlineClock::now();
     while (!timers_.empty() && timers_.top().due <= now) {
       auto make = timers_.top().make;
       timers_.pop();
-      if (make) queue_.push_back(make(Clock::now()));
+      if (make) queue_.push_back(make(WallClock::now()));
     }
   }
   auto finished = session.Finish(view_);

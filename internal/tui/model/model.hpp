@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/term/command.hpp"
+#include "internal/term/program.hpp"
 #include "internal/tui/model/messages.hpp"
 
 namespace vexlat::tui::model {
