@@ -18,7 +18,7 @@ def build_dir():
 
 
 def example_path():
-    return build_dir() / "internal" / "term" / "example" / "term_example"
+    return build_dir() / "internal" / "widgets" / "example" / "term_example"
 
 
 class Session:

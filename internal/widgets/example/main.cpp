@@ -16,7 +16,7 @@
 namespace {
 
 struct TickMsg {
-  term::Clock::time_point at;
+  term::WallClock::time_point at;
 };
 struct WorkDoneMsg {
   std::string text;
