@@ -1,4 +1,4 @@
-#include "internal/core/network/sandbox_process.hpp"
+#include "tests/support/sandbox_process.hpp"
 
 #include <curl/curl.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace vexlat::testing {
+namespace vexlat::testsupport {
 
 namespace {
 
@@ -178,4 +178,4 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-}  // namespace vexlat::testing
+}  // namespace vexlat::testsupport

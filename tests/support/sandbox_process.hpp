@@ -6,7 +6,7 @@
 #include <vector>
 
 // Test support: the local sandbox service, started once per test process.
-namespace vexlat::testing {
+namespace vexlat::testsupport {
 
 struct LoggedRequest {
   std::string path;
@@ -67,4 +67,4 @@ class ScratchDir {
   std::string previous_;
 };
 
-}  // namespace vexlat::testing
+}  // namespace vexlat::testsupport
