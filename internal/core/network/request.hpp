@@ -22,7 +22,8 @@ inline constexpr int RequestTimeLimitMs = 5000;
 Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path, std::size_t maxBytes);
 
 // GET of baseUrl + path with the stored API key; a 200 answer's first JSON value
-// is decoded into `destination`. Tests use GetFrom with the sandbox's address.
+// is decoded into `destination`. The service's *From operations pass another
+// address than the compiled-in one: the sandbox in tests, a local server in benchmarks.
 template <class T>
 Status GetFrom(std::string_view baseUrl, std::string_view path, T& destination) {
   Result<T> value;
@@ -36,6 +37,7 @@ Status GetFrom(std::string_view baseUrl, std::string_view path, T& destination) 
   return {};
 }
 
+// GetFrom on the compiled-in address.
 template <class T>
 Status Get(std::string_view path, T& destination) {
   return GetFrom(BaseURL, path, destination);
