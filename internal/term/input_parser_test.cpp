@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/print_case.hpp"
+
 namespace term {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -36,11 +40,6 @@ struct Case {
   std::string bytes;
   std::vector<std::string> keys;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.label;
-}
 
 class KeyTable : public ::testing::TestWithParam<Case> {};
 
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"empty_paste", "\x1b[200~\x1b[201~", {"[]"}},
         Case{"keys_around_paste", "a\x1b[200~b\x1b[201~c", {"a", "[b]", "c"}},
         Case{"sequence_then_key", "\x1b[Aq", {"up", "q"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 // Bytes that are no key: nothing comes out, and above all no letter of the
 // sequence leaks as a key a screen would act on.
@@ -113,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"c1_control", "\xC2\x9Bq", {"q"}},
                       Case{"broken_csi_then_key", "\x1b[12\x03", {"ctrl+c"}},
                       Case{"intermediate_csi", "\x1b[1 q", {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 TEST(InputParser, LoneEscWaitsForTheTimeout) {
   InputParser parser;
@@ -175,8 +174,6 @@ struct ClockCase {
   std::vector<ClockStep> steps;
 };
 
-void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.label; }
-
 class UnterminatedPaste : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(UnterminatedPaste, EndsAtAPauseAndLaterKeysActAgain) {
@@ -211,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"paste_after_a_closed_one_works",
                   {{"\x1b[200~a", -1ms, {}}, {"", kPause, {"[a]"}}, {"\x1b[200~b\x1b[201~", -1ms, {"[b]"}}}},
         ClockCase{"nothing_held_nothing_flushed", {{"a", -1ms, {"a"}}, {"", kPause * 10, {}}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 TEST(InputParser, PasteEndsAtTheSizeBoundAndTheRestAreKeys) {
   const std::string full(InputParser::kMaxPaste, 'x');

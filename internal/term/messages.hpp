@@ -17,6 +17,8 @@ struct WindowSizeMsg {
   int height = 0;
 };
 
-using Clock = std::chrono::system_clock;
+// The clock whose time a timer's message carries: the wall clock, as a time stamp.
+// Waits and deadlines are measured on std::chrono::steady_clock instead.
+using WallClock = std::chrono::system_clock;
 
 }  // namespace term

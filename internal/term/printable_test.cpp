@@ -4,8 +4,12 @@
 
 #include <ostream>
 
+#include "tests/support/print_case.hpp"
+
 namespace term {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 using namespace std::string_literals;
 
@@ -15,9 +19,6 @@ struct PrintableCase {
   std::string shown;     // Printable, line breaks escaped
   std::string stripped;  // WithoutControls
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const PrintableCase& c, std::ostream* os) { *os << c.label; }
 
 class Printables : public ::testing::TestWithParam<PrintableCase> {};
 
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintableCase{"surrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80", ""},
         PrintableCase{"truncated_at_end", "a\xE2\x82", "a\\xe2\\x82", "a"},
         PrintableCase{"lead_before_escape", "\xE2\x1b[2J", "\\xe2\\x1b[2J", "[2J"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 TEST(Printable, KeepsLineBreaksWhenAsked) {
   EXPECT_EQ(Printable("one\ntwo\r\n\x1b[2J", LineBreaks::Keep), "one\ntwo\\x0d\n\\x1b[2J");

@@ -18,8 +18,12 @@
 #include <variant>
 #include <vector>
 
+#include "tests/support/print_case.hpp"
+
 namespace term {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -27,7 +31,7 @@ struct TextMsg {
   std::string text;
 };
 struct TickMsg {
-  Clock::time_point at;
+  WallClock::time_point at;
   int n = 0;
 };
 using Msg = std::variant<KeyMsg, WindowSizeMsg, TextMsg, TickMsg>;
@@ -153,10 +157,10 @@ TEST_F(ProgramTest, CommandsRunInTheBackgroundAndTheirMessagesComeBack) {
 
 TEST_F(ProgramTest, TimersFireOnceInDeadlineOrderWithTheirTime) {
   Scripted model;
-  const auto start = Clock::now();
-  std::vector<Clock::time_point> fired;
+  const auto start = WallClock::now();
+  std::vector<WallClock::time_point> fired;
   model.init = [] {
-    auto tick = [](int n) { return [n](Clock::time_point at) { return Msg{TickMsg{at, n}}; }; };
+    auto tick = [](int n) { return [n](WallClock::time_point at) { return Msg{TickMsg{at, n}}; }; };
     return Cmd<Msg>::Batch({Cmd<Msg>::Timer(60ms, tick(2)), Cmd<Msg>::Timer(20ms, tick(1))});
   };
   model.update = [&](const Msg& msg) {
@@ -223,7 +227,7 @@ TEST_F(ProgramTest, ManyUpdatesAreDrawnAtMostSixtyTimesASecond) {
 
 TEST_F(ProgramTest, EndOfPipeInputKeepsTheProgramRunning) {
   Scripted model;
-  model.init = [] { return Cmd<Msg>::Timer(50ms, [](Clock::time_point at) { return Msg{TickMsg{at, 1}}; }); };
+  model.init = [] { return Cmd<Msg>::Timer(50ms, [](WallClock::time_point at) { return Msg{TickMsg{at, 1}}; }); };
   model.update = [](const Msg& msg) {
     return std::holds_alternative<TickMsg>(msg) ? Cmd<Msg>::Quit() : Cmd<Msg>{};
   };
@@ -238,7 +242,7 @@ TEST_F(ProgramTest, EndOfPipeInputKeepsTheProgramRunning) {
 // paste whose end marker never comes.
 TEST_F(ProgramTest, UnterminatedPasteArrivesAfterThePauseWithoutFurtherInput) {
   Scripted model;
-  model.init = [] { return Cmd<Msg>::Timer(20s, [](Clock::time_point at) { return Msg{TickMsg{at, 1}}; }); };
+  model.init = [] { return Cmd<Msg>::Timer(20s, [](WallClock::time_point at) { return Msg{TickMsg{at, 1}}; }); };
   model.update = [](const Msg& msg) { return std::holds_alternative<KeyMsg>(msg) ? Cmd<Msg>::Quit() : Cmd<Msg>{}; };
   type("\x1b[200~ab");
   const auto start = std::chrono::steady_clock::now();
@@ -267,7 +271,7 @@ TEST_F(ProgramTest, UnwritableOutputEndsWithAnError) {
   close(out[0]);
   out[0] = -1;
   Scripted model;
-  model.init = [] { return Cmd<Msg>::Timer(10s, [](Clock::time_point at) { return Msg{TickMsg{at, 1}}; }); };
+  model.init = [] { return Cmd<Msg>::Timer(10s, [](WallClock::time_point at) { return Msg{TickMsg{at, 1}}; }); };
   auto result = run(model);
   sigaction(SIGPIPE, &previous, nullptr);
   ASSERT_FALSE(result);
@@ -415,8 +419,6 @@ struct CrashCase {
   std::function<Cmd<Msg>(const Msg&)> update;
 };
 
-void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.label; }
-
 class CrashTest : public PtyTest, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(CrashTest, RestoresTheTerminal) {
@@ -453,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::nullopt;
                     });
                   }}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 // The process may end while a command is still blocked, without a crash or a sanitizer report.
 void runWithBlockedCommandThenExit() {

@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include "internal/term/color.hpp"
+#include "tests/support/print_case.hpp"
 
 namespace term {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 TEST(Style, NoColorWritesNoEscapeAtAll) {
   Style s = Style().Bold().Faint().Italic().Blink().Reverse().Foreground("#ff0000");
@@ -44,11 +47,6 @@ struct ColorCase {
   ColorProfile profile;
   std::string params;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ColorCase& c, std::ostream* os) {
-  *os << c.label;
-}
 
 class Colors : public ::testing::TestWithParam<ColorCase> {};
 
@@ -85,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"navy_16", "#004f8e", ColorProfile::Ansi16, "34"},
         ColorCase{"cube_exact", "#5f87af", ColorProfile::Ansi256, "38;5;67"},
         ColorCase{"grey_ramp_exact", "#080808", ColorProfile::Ansi256, "38;5;232"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 TEST(Color, BlendLuvEndsAtItsColours) {
   Rgb a{0x00, 0xe8, 0xca}, b{0x00, 0x4f, 0x8e};
@@ -102,11 +100,6 @@ struct EnvCase {
   const char* noColor;
   ColorProfile profile;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const EnvCase& c, std::ostream* os) {
-  *os << c.label;
-}
 
 class Detect : public ::testing::TestWithParam<EnvCase> {};
 
@@ -141,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvCase{"empty_no_color_ignored", "xterm-256color", nullptr, "", ColorProfile::Ansi256},
                       EnvCase{"dumb", "dumb", "truecolor", nullptr, ColorProfile::NoColor},
                       EnvCase{"no_term", nullptr, nullptr, nullptr, ColorProfile::Ansi16}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 }  // namespace
 }  // namespace term

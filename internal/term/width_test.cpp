@@ -4,19 +4,18 @@
 
 #include <ostream>
 
+#include "tests/support/print_case.hpp"
+
 namespace term {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 struct WidthCase {
   const char* label;
   std::string text;
   int width;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const WidthCase& c, std::ostream* os) {
-  *os << c.label;
-}
 
 class Widths : public ::testing::TestWithParam<WidthCase> {};
 
@@ -38,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"flag", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 2},
                       WidthCase{"control", "\t\x07", 0}, WidthCase{"block_chars", "\xE2\x96\x88\xE2\x96\x91", 2},
                       WidthCase{"invalid_bytes", "a\xFF" "b", 3}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 struct CutCase {
   const char* label;
@@ -46,11 +45,6 @@ struct CutCase {
   int width;
   std::string cut;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CutCase& c, std::ostream* os) {
-  *os << c.label;
-}
 
 class Cuts : public ::testing::TestWithParam<CutCase> {};
 
@@ -68,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"escapes_after_cut_kept", "\x1b[1mabcdef\x1b[0m", 2, "\x1b[1mab\x1b[0m"},
                       CutCase{"emoji_fe0f_whole", "a\xE2\x9D\xA4\xEF\xB8\x8F" "b", 2, "a"},
                       CutCase{"cluster_kept_whole", "e\xCC\x81" "x", 1, "e\xCC\x81"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 TEST(SplitClusters, KeepsClustersAndReplacesInvalidBytes) {
   EXPECT_EQ(SplitClusters("ae\xCC\x81\xFF"), (std::vector<std::string>{"a", "e\xCC\x81", "\xEF\xBF\xBD"}));

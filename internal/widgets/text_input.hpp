@@ -63,8 +63,9 @@ class TextInput {
   term::Cmd<Msg> BlinkCmd() {
     const int id = id_;
     const int generation = ++generation_;
-    return term::Cmd<Msg>::Timer(kBlinkInterval,
-                                 [id, generation](term::Clock::time_point) { return Msg{BlinkMsg{id, generation}}; });
+    return term::Cmd<Msg>::Timer(kBlinkInterval, [id, generation](term::WallClock::time_point) {
+      return Msg{BlinkMsg{id, generation}};
+    });
   }
 
   // Acts on key messages (when focused) and on its own blink messages.

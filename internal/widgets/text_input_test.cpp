@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "internal/term/width.hpp"
+#include "tests/support/print_case.hpp"
 
 namespace widgets {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 using Msg = std::variant<term::KeyMsg, term::WindowSizeMsg, BlinkMsg>;
 using term::ColorProfile;
@@ -22,7 +25,7 @@ Msg key(std::string name) { return Msg{term::KeyMsg{std::move(name)}}; }
 BlinkMsg fire(const term::Cmd<Msg>& cmd) {
   EXPECT_EQ(cmd.kind(), term::Cmd<Msg>::Kind::Timer);
   EXPECT_EQ(cmd.after(), TextInput::kBlinkInterval);
-  return std::get<BlinkMsg>(cmd.onTimer()(term::Clock::now()));
+  return std::get<BlinkMsg>(cmd.onTimer()(term::WallClock::now()));
 }
 
 struct EditCase {
@@ -34,11 +37,6 @@ struct EditCase {
   int cursor;
   int limit = 0;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const EditCase& c, std::ostream* os) {
-  *os << c.label;
-}
 
 class Editing : public ::testing::TestWithParam<EditCase> {};
 
@@ -91,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"limit_counts_characters", "", 0, {"[\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E]"}, "\xE6\x97\xA5\xE6\x9C\xAC", 2, 2},
         EditCase{"not_editing_keys", "ab", 1, {"up", "enter", "alt+q", "ctrl+c", "esc", "tab", "f1"}, "ab", 1},
         EditCase{"combining_mark_joins", "e", 1, {"\xCC\x81"}, "e\xCC\x81", 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 TEST(TextInput, SetValueIsCutAtTheLimitInCharacters) {
   TextInput input;

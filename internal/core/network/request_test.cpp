@@ -11,12 +11,12 @@
 
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/domain/records.hpp"
-#include "internal/core/network/sandbox_process.hpp"
+#include "tests/support/sandbox_process.hpp"
 
 namespace vexlat::network {
 namespace {
 
-using testing::SandboxProcess;
+using testsupport::SandboxProcess;
 
 constexpr const char* versionPath = "/metadata/cli-version";
 constexpr const char* versionApiPath = "/api/metadata/cli-version";
@@ -36,9 +36,9 @@ class GetTest : public ::testing::Test {
 
   // A rule answering the version path with `status` and `body`.
   static void answer(int status, const std::string& body) {
-    sandbox().AddRule(nlohmann_rule(status, body));
+    sandbox().AddRule(versionRuleJson(status, body));
   }
-  static std::string nlohmann_rule(int status, const std::string& body) {
+  static std::string versionRuleJson(int status, const std::string& body) {
     std::string escaped;
     for (char c : body) {
       if (c == '"' || c == '\\') escaped.push_back('\\');
@@ -47,7 +47,7 @@ class GetTest : public ::testing::Test {
     return std::string(R"({"path": ")") + versionApiPath + R"(", "status": )" + std::to_string(status) +
            R"(, "body": ")" + escaped + "\"}";
   }
-  testing::ScratchDir scratch_;
+  testsupport::ScratchDir scratch_;
 };
 
 TEST_F(GetTest, DecodesTheAnswerAndSendsTheKey) {

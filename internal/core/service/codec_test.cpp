@@ -6,14 +6,14 @@
 #include <sstream>
 
 #include "internal/core/conf/conf.hpp"
-#include "internal/core/network/sandbox_process.hpp"
 #include "internal/core/service/service.hpp"
+#include "tests/support/sandbox_process.hpp"
 
 namespace vexlat::service {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::SandboxProcess;
+using testsupport::SandboxProcess;
 
 constexpr const char* shopProject = "prj-5f2a91";  // en (main), fr, de, es
 
@@ -81,7 +81,7 @@ class PullTest : public ::testing::Test {
                       "\"}");
   }
 
-  testing::ScratchDir scratch_;
+  testsupport::ScratchDir scratch_;
 };
 
 TEST_F(PullTest, WritesEachPlatformsLayoutOverOneConnection) {

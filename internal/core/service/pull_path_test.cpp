@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/print_case.hpp"
+
 namespace vexlat::service {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 domain::Platform prefixLayout() {
   domain::Platform p;
@@ -32,7 +36,7 @@ domain::Platform flatLayout() {
 }
 
 struct TargetCase {
-  const char* name;
+  const char* label;
   domain::Platform layout;
   const char* translationsPath;
   domain::Language language;
@@ -41,8 +45,6 @@ struct TargetCase {
   bool accepted;
   const char* written = nullptr;  // the path written, when it is not `target` as it stands
 };
-
-void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
 
 class TargetPathTest : public testing::TestWithParam<TargetCase> {};
 
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "locales/", false},
         TargetCase{"CodeClimbsOut", prefixLayout(), "res/", {"/../../../x", "Evil", false}, "strings.xml",
                    "res/values-/../../../x/strings.xml", false}),
-    [](const testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
+    vexlat::testsupport::CaseLabel{});
 
 struct ContainmentCase {
   const char* folder;

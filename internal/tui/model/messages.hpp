@@ -44,7 +44,7 @@ struct pullMsg {
 
 // The progress screens' timer tick: when it fired, nothing else.
 struct progressTickMsg {
-  term::Clock::time_point at;
+  term::WallClock::time_point at;
 };
 
 // Every message the screens can receive: the runtime's, the text input's blink,

@@ -11,7 +11,7 @@
 namespace vexlat::tui::model {
 namespace {
 
-using testing::Key;
+using testsupport::Key;
 
 // A screen that records what happens to it; on "go" it hands over to `next`
 // and keeps using its own members afterwards, as a real screen may.

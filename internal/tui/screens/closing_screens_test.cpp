@@ -10,10 +10,10 @@
 namespace vexlat::tui::screens {
 namespace {
 
-using testing::Host;
-using testing::Key;
-using testing::Lines;
-using testing::Size;
+using testsupport::Host;
+using testsupport::Key;
+using testsupport::Lines;
+using testsupport::Size;
 
 TEST(ClosingScreensTest, EnterAndTheQuitKeysQuitEveryOtherKeyDoesNothing) {
   struct Case {

@@ -13,9 +13,9 @@
 namespace vexlat::tui::screens {
 namespace {
 
-using testing::Host;
-using testing::Key;
-using testing::Size;
+using testsupport::Host;
+using testsupport::Key;
+using testsupport::Size;
 
 domain::Platform platformNamed(std::string code, std::string name) {
   domain::Platform platform;

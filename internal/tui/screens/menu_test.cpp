@@ -11,9 +11,9 @@
 namespace vexlat::tui::screens {
 namespace {
 
-using testing::Host;
-using testing::Key;
-using testing::Size;
+using testsupport::Host;
+using testsupport::Key;
+using testsupport::Size;
 
 TEST(MenuTest, NavigationWrapsAndIgnoresCapitals) {
   struct Case {

@@ -62,7 +62,7 @@ class ProgressScreen final : public Screen {
 
  private:
   static Cmd tick() {
-    return Cmd::Timer(kTickInterval, [](term::Clock::time_point at) { return Msg{model::progressTickMsg{at}}; });
+    return Cmd::Timer(kTickInterval, [](term::WallClock::time_point at) { return Msg{model::progressTickMsg{at}}; });
   }
 
   widgets::Progress progress_;

@@ -12,9 +12,9 @@
 namespace vexlat::tui::screens {
 namespace {
 
-using testing::Host;
-using testing::Key;
-using testing::Size;
+using testsupport::Host;
+using testsupport::Key;
+using testsupport::Size;
 
 struct GenerateCase {
   using Screen = GenerateConfScreen;

@@ -9,7 +9,7 @@
 
 #include "internal/tui/model/model.hpp"
 
-namespace vexlat::tui::testing {
+namespace vexlat::tui::testsupport {
 
 inline model::Msg Key(std::string name) { return model::Msg{term::KeyMsg{std::move(name)}}; }
 inline model::Msg Size(int width, int height) { return model::Msg{term::WindowSizeMsg{width, height}}; }
@@ -67,4 +67,4 @@ struct Host {
   std::vector<std::string> ViewLines() { return Lines(model.View()); }
 };
 
-}  // namespace vexlat::tui::testing
+}  // namespace vexlat::tui::testsupport

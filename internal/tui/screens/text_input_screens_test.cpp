@@ -14,9 +14,9 @@
 namespace vexlat::tui::screens {
 namespace {
 
-using testing::Host;
-using testing::Key;
-using testing::Size;
+using testsupport::Host;
+using testsupport::Key;
+using testsupport::Size;
 
 // Sets up the configuration as the wizard has it when the path screen opens.
 void choosePlatformWithDefault(std::string defaultPath) {

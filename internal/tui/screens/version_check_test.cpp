@@ -13,9 +13,9 @@
 namespace vexlat::tui::screens {
 namespace {
 
-using testing::Host;
-using testing::Key;
-using testing::Plain;
+using testsupport::Host;
+using testsupport::Key;
+using testsupport::Plain;
 
 // Stands for the menu; its Init answers a quit command so the test can see that
 // the hand-over returned it.
@@ -128,7 +128,7 @@ TEST_F(VersionCheckTest, AFailedCheckEndsOnTheErrorScreen) {
 
 TEST_F(VersionCheckTest, OtherKeysAndSizesChangeNothingButTheSize) {
   for (const char* key : {"Q", "x", "up", "[q]"}) EXPECT_FALSE(host.model.Update(Key(key))) << key;
-  EXPECT_FALSE(host.model.Update(testing::Size(120, 40)));
+  EXPECT_FALSE(host.model.Update(testsupport::Size(120, 40)));
   EXPECT_EQ(host.model.Width, 120);
   EXPECT_EQ(host.model.Height, 40);
   EXPECT_TRUE(host.StillCurrent());

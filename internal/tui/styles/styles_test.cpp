@@ -4,8 +4,12 @@
 
 #include <ostream>
 
+#include "tests/support/print_case.hpp"
+
 namespace vexlat::tui::styles {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 struct StyleCase {
   const char* label;
@@ -13,11 +17,6 @@ struct StyleCase {
   std::string trueColor;
   std::string ansi16;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const StyleCase& c, std::ostream* os) {
-  *os << c.label;
-}
 
 class Theme : public ::testing::TestWithParam<StyleCase> {};
 
@@ -41,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{"error", &ErrorStyle, "\x1b[1;38;2;212;8;42mx\x1b[0m", "\x1b[1;31mx\x1b[0m"},
         StyleCase{"disabled", &DisabledStyle, "\x1b[2;38;2;107;114;128mx\x1b[0m", "\x1b[2;90mx\x1b[0m"},
         StyleCase{"command", &CommandStyle, "\x1b[1;3;5;38;2;240;246;252mx\x1b[0m", "\x1b[1;3;5;97mx\x1b[0m"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 }  // namespace
 }  // namespace vexlat::tui::styles

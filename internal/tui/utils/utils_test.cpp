@@ -5,20 +5,18 @@
 #include <ostream>
 
 #include "internal/term/style.hpp"
+#include "tests/support/print_case.hpp"
 
 namespace vexlat::tui::utils {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 struct PadCase {
   const char* label;
   std::string text;
   std::string framed;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const PadCase& c, std::ostream* os) {
-  *os << c.label;
-}
 
 class Padding : public ::testing::TestWithParam<PadCase> {};
 
@@ -36,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         PadCase{"escapes_do_not_widen", kBold + "\nabc", "       \n  " + kBold + "   \n  abc  \n       "},
         PadCase{"emoji_two_columns", "\xE2\x9C\x85\nab\xE2\x9B\x94",
                 "        \n  \xE2\x9C\x85    \n  ab\xE2\x9B\x94  \n        "}),
-    [](const auto& info) { return std::string(info.param.label); });
+    vexlat::testsupport::CaseLabel{});
 
 }  // namespace
 }  // namespace vexlat::tui::utils
