@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-vexlat_ensure_packages
+vexlat_ensure_packages test
 
 # The end-to-end tests run the client built against the sandbox on this port.
 E2E_PORT="${VEXLAT_E2E_PORT:-47631}"
