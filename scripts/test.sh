@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: unit tests in a plain, an address/UB-sanitized and a
-# thread-sanitized build, the fuzz targets for a fixed number of runs, and the
-# pseudo-terminal tests against the local sandbox service.
+# thread-sanitized build, the Release build's package, install and manual-page
+# checks, the fuzz targets for a fixed number of runs, and the pseudo-terminal
+# tests against the local sandbox service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -41,6 +42,12 @@ run_unit_tests build/asan
 
 configure_and_build build/tsan -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DVEXLAT_SANITIZE=thread
 run_unit_tests build/tsan
+
+# The build users install, without tests; further Release checks belong on it too.
+configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DVEXLAT_TESTS=OFF
+elapsed "built build/release"
+echo "== package, install and manual page: build/release"
+bash scripts/check_package.sh build/release
 
 echo "== fuzz targets"
 CC=clang-16 CXX=clang++-16 configure_and_build build/fuzz -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
