@@ -15,8 +15,8 @@ set(CPACK_PACKAGE_NAME vexlat)
 set(CPACK_PACKAGE_VENDOR "the vexlat developers")
 set(CPACK_PACKAGE_CONTACT "vexlat developers <maintainers@vexlat.dev>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pull an app's translation files from a localisation service")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-vexlat is the command-line client of a localisation web service. Run in the
+# The long description; CPack puts the summary above it as the synopsis line.
+set(CPACK_PACKAGE_DESCRIPTION "vexlat is the command-line client of a localisation web service. Run in the
 root folder of an app project, it takes over the terminal with a small
 keyboard-driven interface.
 .
@@ -42,8 +42,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl is loaded at run time (dlopen of libcurl.so.4 on first use), which
-# dpkg-shlibdeps cannot see; 7.62.0 brought the URL API that the requests use.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.62.0)")
+# dpkg-shlibdeps cannot see; 7.80.0 brought curl_url_strerror, the newest call used.
+# While the binary still links it, shlibdeps names libcurl4 as well: harmless.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.80.0)")
 
 # Debian's documents, compressed with gzip -9n (no name or time stamp inside,
 # so the same sources give the same package).

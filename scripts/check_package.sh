@@ -19,7 +19,7 @@ warnings=$(groff -man -ww -z "$build/doc/vexlat.1" 2>&1)
 [ -z "$warnings" ] || fail "groff warns about the manual page:"$'\n'"$warnings"
 
 echo "-- Debian package"
-(cd "$build" && cpack -G DEB -B "$work/cpack" >/dev/null) || fail "cpack failed"
+(cd "$build" && cpack -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb="$work/cpack/vexlat_${version}-1_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb") among: $(ls "$work/cpack")"
 dpkg-deb -f "$deb" Package Version Section Depends | sed 's/^/   /'

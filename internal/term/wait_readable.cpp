@@ -1,5 +1,6 @@
 #include "internal/term/wait_readable.hpp"
 
+#include <fcntl.h>
 #include <sys/select.h>
 
 #include <algorithm>
@@ -9,17 +10,28 @@ namespace term {
 
 int WaitReadable(std::span<const int> fds, std::span<bool> ready, int timeoutMs) {
   std::fill(ready.begin(), ready.end(), false);
+  // A descriptor that is not open counts as readable, as poll's POLLNVAL does:
+  // the read that follows reports it. (select would fail as a whole, or on Linux
+  // ignore a number past the process's table and wait for ever.)
+  int closed = 0;
+  for (std::size_t i = 0; i < fds.size() && i < ready.size(); ++i) {
+    // FD_SET beyond the set's size writes past it; the runtime's descriptors
+    // are opened first thing, far below it.
+    if (fds[i] >= FD_SETSIZE) {
+      errno = EINVAL;
+      return -1;
+    }
+    if (fds[i] >= 0 && fcntl(fds[i], F_GETFD) == -1 && errno == EBADF) {
+      ready[i] = true;
+      ++closed;
+    }
+  }
+  if (closed > 0) return closed;
   fd_set set;
   FD_ZERO(&set);
   int highest = -1;
   for (int fd : fds) {
     if (fd < 0) continue;
-    // FD_SET beyond the set's size writes past it; the runtime's descriptors
-    // are opened first thing, far below it.
-    if (fd >= FD_SETSIZE) {
-      errno = EINVAL;
-      return -1;
-    }
     FD_SET(fd, &set);
     highest = std::max(highest, fd);
   }

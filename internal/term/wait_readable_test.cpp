@@ -51,6 +51,15 @@ TEST(WaitReadableTest, TimesOutWithNothingReadyAndWakesOnData) {
   EXPECT_TRUE(ready[0]);
 }
 
+TEST(WaitReadableTest, ADescriptorThatIsNotOpenIsReadyAtOnceForItsReadToFail) {
+  Pipe idle;
+  const int fds[] = {idle.readEnd(), 999};
+  bool ready[] = {false, false};
+  EXPECT_EQ(WaitReadable(fds, ready, -1), 1);
+  EXPECT_FALSE(ready[0]);
+  EXPECT_TRUE(ready[1]);
+}
+
 TEST(WaitReadableTest, RefusesDescriptorsBeyondTheSetsSize) {
   const int fds[] = {FD_SETSIZE};
   bool ready[] = {false};
