@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs every test: unit tests in a plain, an address/UB-sanitized and a
-# thread-sanitized build, the hardening of a Release build, the fuzz targets for
-# a fixed number of runs, and the pseudo-terminal tests against the local
-# sandbox service.
+# thread-sanitized build, the Release build's hardening, package, install and
+# manual-page checks, the fuzz targets for a fixed number of runs, and the
+# pseudo-terminal tests against the local sandbox service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-vexlat_ensure_packages
+vexlat_ensure_packages test
 
 # The end-to-end tests run the client built against the sandbox on this port.
 E2E_PORT="${VEXLAT_E2E_PORT:-47631}"
@@ -43,13 +43,14 @@ run_unit_tests build/asan
 configure_and_build build/tsan -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DVEXLAT_SANITIZE=thread
 run_unit_tests build/tsan
 
-echo "== hardened release build"
-# -O2 as Debian builds its packages; GCC 12 at CMake's -O3 warns falsely
-# (-Wrestrict inside std::string), which -Werror turns into a failed build.
-configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DVEXLAT_TESTS=OFF
+# The build users install, without tests; the Release checks run on it.
+configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DVEXLAT_TESTS=OFF
+elapsed "built build/release"
+echo "== hardening: build/release"
 bash scripts/check_hardening.sh build/release
-elapsed "checked the release build"
+echo "== package, install and manual page: build/release"
+bash scripts/check_package.sh build/release
+elapsed "checked build/release"
 
 echo "== fuzz targets"
 CC=clang-16 CXX=clang++-16 configure_and_build build/fuzz -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 source scripts/deps.sh
-vexlat_ensure_packages
+vexlat_ensure_packages build
 
 # A fixed port of its own, apart from the tests' one.
 port="${VEXLAT_TRY_PORT:-47640}"

@@ -5,14 +5,14 @@
 
 #include "cmd/vexlat/flags.hpp"
 #include "internal/tui/controller/controller.hpp"
-#include "internal/tui/screens/version_check.hpp"
+#include "internal/version.hpp"
 
 int main(int argc, char** argv) {
   const auto flags = vexlat::cmd::ParseFlags(std::span<const char* const>(argv + 1, argv + argc));
   if (!flags.diagnostics.empty()) std::fputs(flags.diagnostics.c_str(), stderr);
   if (flags.exitStatus) return *flags.exitStatus;
   if (flags.version) {
-    std::fwrite(vexlat::tui::screens::versionString.data(), 1, vexlat::tui::screens::versionString.size(), stdout);
+    std::fwrite(vexlat::versionString.data(), 1, vexlat::versionString.size(), stdout);
     std::fputc('\n', stdout);
     return 0;
   }

@@ -1,12 +1,13 @@
 #include "internal/term/session.hpp"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "internal/term/wait_readable.hpp"
 
 namespace term {
 namespace {
@@ -88,9 +89,9 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
       timeout = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
     }
 
-    pollfd fds[3] = {{signals_.ReadFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}, {-1, POLLIN, 0}};
-    if (inputOpen_) fds[2].fd = terminal_.InputFd();
-    int ready = poll(fds, 3, timeout);
+    const int fds[3] = {signals_.ReadFd(), wakeFd_, inputOpen_ ? terminal_.InputFd() : -1};
+    bool readable[3] = {};
+    int ready = WaitReadable(fds, readable, timeout);
     if (ready < 0 && errno != EINTR) {
       event.error = std::string("could not wait for input: ") + std::strerror(errno);
       return event;
@@ -98,7 +99,7 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
     now = SteadyClock::now();
     bool woke = false;
 
-    if (ready > 0 && (fds[0].revents & POLLIN)) {
+    if (ready > 0 && readable[0]) {
       signals_.Drain([&](int sig) {
         if (sig == SIGTERM) event.terminated = true;
         if (sig == SIGINT) event.interrupted = true;
@@ -111,15 +112,15 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
         }
       });
     }
-    if (ready > 0 && (fds[1].revents & POLLIN)) woke = true;
+    if (ready > 0 && readable[1]) woke = true;
     // Before new bytes are read: they came after the pause that ended what is held.
     if (auto delay = parser_.FlushDelay(); delay && now - lastInput_ >= *delay) {
       auto keys = parser_.Flush(now - lastInput_);
       event.keys.insert(event.keys.end(), keys.begin(), keys.end());
     }
-    if (ready > 0 && fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+    if (ready > 0 && readable[2]) {
       char buf[4096];
-      ssize_t n = read(fds[2].fd, buf, sizeof buf);
+      ssize_t n = read(fds[2], buf, sizeof buf);
       if (n > 0) {
         auto keys = parser_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
         event.keys.insert(event.keys.end(), keys.begin(), keys.end());

@@ -44,7 +44,7 @@ class Session {
   // The window size when the output is a terminal.
   std::optional<WindowSizeMsg> Size() const;
 
-  // Sleeps in poll() until input, a signal, the wake-up descriptor or
+  // Sleeps in WaitReadable() until input, a signal, the wake-up descriptor or
   // `deadline`, also waking for a pending frame or a lone ESC.
   SessionEvent Wait(std::optional<SteadyClock::time_point> deadline);
 

@@ -51,6 +51,16 @@ void restoreFromCrash() {
   if (crash.rawMode) tcsetattr(crash.inputFd, TCSANOW, &crash.saved);
 }
 
+// Whether the kernel raised `sig` for the faulting instruction. Faults carry
+// small positive codes (SEGV_MAPERR, BUS_ADRALN, ...); a kill() carries SI_USER,
+// which is 0 on Linux but positive on macOS, so the SI_ codes are ruled out by name.
+bool raisedByFault(int sig, const siginfo_t* info) {
+  if (info == nullptr || info->si_code <= 0) return false;
+  if (sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE && sig != SIGILL) return false;
+  const int code = info->si_code;
+  return code != SI_USER && code != SI_QUEUE && code != SI_TIMER && code != SI_ASYNCIO && code != SI_MESGQ;
+}
+
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   int savedErrno = errno;
   restoreFromCrash();
@@ -62,8 +72,7 @@ void onFatalSignal(int sig, siginfo_t* info, void*) {
   errno = savedErrno;
   // A fault from the kernel repeats when the instruction runs again, now
   // reaching the earlier handler; anything else is raised again.
-  if (info != nullptr && info->si_code > 0 && sig != SIGABRT && sig != SIGPIPE && sig != SIGHUP && sig != SIGQUIT)
-    return;
+  if (raisedByFault(sig, info)) return;
   raise(sig);
 }
 

@@ -2,8 +2,8 @@
 
 namespace term {
 
-// A non-blocking pipe that makes poll() return: Signal() from any thread,
-// ReadFd() in the poll set, Clear() after waking.
+// A non-blocking pipe that wakes the loop's wait: Signal() from any thread,
+// ReadFd() among the descriptors waited on, Clear() after waking.
 class WakePipe {
  public:
   WakePipe();

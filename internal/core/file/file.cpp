@@ -37,6 +37,16 @@ std::string joinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// Flushes `fd` to stable storage. On macOS fsync stops at the drive's write
+// cache and only F_FULLFSYNC goes through it; where a file system refuses that,
+// fsync is the best there is (the platform's own tools fall back the same way).
+int syncToStableStorage(int fd) {
+#ifdef F_FULLFSYNC
+  if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
+#endif
+  return ::fsync(fd);
+}
+
 std::uint32_t randomNumber() {
   thread_local std::mt19937 engine{std::random_device{}()};
   return static_cast<std::uint32_t>(engine());
@@ -85,7 +95,7 @@ class TempFile {
   void SetMode(mode_t mode) { (void)::fchmod(fd_, mode); }  // best effort: the content matters more
 
   Status Sync() {
-    if (::fsync(fd_) != 0) return sysError("sync", name_, errno);
+    if (syncToStableStorage(fd_) != 0) return sysError("sync", name_, errno);
     return {};
   }
 

@@ -4,6 +4,7 @@
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/styles/styles.hpp"
 #include "internal/tui/utils/utils.hpp"
+#include "internal/version.hpp"
 
 namespace vexlat::tui::screens {
 namespace {

@@ -9,10 +9,6 @@
 
 namespace vexlat::tui::screens {
 
-// This client's own release; the same as the text that -version prints.
-inline constexpr domain::Version CurrentVersion{0, 12, 3, true, false};
-inline constexpr std::string_view versionString = "0.12.3";
-
 // Asks the service for the latest release and tells the user when it differs
 // from ours; a mandatory one keeps the user here until they quit.
 class VersionCheckScreen final : public Screen {

@@ -1,0 +1,75 @@
+# `cpack -G DEB` in a Release build: vexlat_<version>-1_<arch>.deb, laid out as
+# Debian's policy asks (compressed manual page and changelogs, a copyright file).
+# The package takes the program and the `debian` component below; the plain
+# manual page of `cmake --install` stays out of it.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  return()
+endif()
+find_program(VEXLAT_GZIP gzip)
+if(NOT VEXLAT_GZIP)
+  message(STATUS "gzip not found: no Debian package rules")
+  return()
+endif()
+
+set(CPACK_PACKAGE_NAME vexlat)
+set(CPACK_PACKAGE_VENDOR "the vexlat developers")
+set(CPACK_PACKAGE_CONTACT "vexlat developers <maintainers@vexlat.dev>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pull an app's translation files from a localisation service")
+# The long description; CPack puts the summary above it as the synopsis line.
+set(CPACK_PACKAGE_DESCRIPTION "vexlat is the command-line client of a localisation web service. Run in the
+root folder of an app project, it takes over the terminal with a small
+keyboard-driven interface.
+.
+Its setup wizard asks for the API key, a project, the target platform and the
+translations folder, and writes vexlat.json. Later runs check for a newer
+release and pull every language's translation file over HTTPS, writing each
+one atomically into the platform's folder layout (Android, iOS, flat JSON and
+others).")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL program debian)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl is loaded at run time (dlopen of libcurl.so.4 on first use), which
+# dpkg-shlibdeps cannot see; 7.80.0 brought curl_url_strerror, the newest call used.
+# While the binary still links it, shlibdeps names libcurl4 as well: harmless.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.80.0)")
+
+# Debian's documents, compressed with gzip -9n (no name or time stamp inside,
+# so the same sources give the same package).
+set(debianDocs ${PROJECT_BINARY_DIR}/debian)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${debianDocs}/changelog.Debian @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${debianDocs}/changelog COPYONLY)
+configure_file(${PROJECT_BINARY_DIR}/doc/vexlat.1 ${debianDocs}/vexlat.1 COPYONLY)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+file(WRITE ${debianDocs}/copyright.new "vexlat, packaged from its own source tree.\n\n${license}")
+file(COPY_FILE ${debianDocs}/copyright.new ${debianDocs}/copyright ONLY_IF_DIFFERENT)
+
+set(compressed)
+foreach(name changelog.Debian changelog vexlat.1)
+  add_custom_command(OUTPUT ${debianDocs}/${name}.gz
+                     COMMAND ${VEXLAT_GZIP} -9 -n -f -k ${debianDocs}/${name}
+                     DEPENDS ${debianDocs}/${name} VERBATIM)
+  list(APPEND compressed ${debianDocs}/${name}.gz)
+endforeach()
+add_custom_target(vexlat_debian_docs ALL DEPENDS ${compressed})
+
+set(docDir ${CMAKE_INSTALL_DATADIR}/doc/vexlat)
+install(FILES ${debianDocs}/changelog.Debian.gz ${debianDocs}/changelog.gz ${debianDocs}/copyright
+        DESTINATION ${docDir} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${debianDocs}/vexlat.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME vexlat COMPONENT debian EXCLUDE_FROM_ALL)
+
+include(CPack)
