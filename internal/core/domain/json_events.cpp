@@ -35,7 +35,8 @@ struct Span {
 // the raw text for its messages), which for a service answer carrying a file of
 // many megabytes would triple the memory. The elider hands the lexer long
 // strings without escapes as "" and records where their bodies lie, so the
-// sink that keeps one copies it once, straight from the input.
+// sink that keeps one copies it once, straight from the input, or takes the
+// input's own buffer for it when the input is its to take.
 class Elider {
  public:
   explicit Elider(std::string_view text) : text_(text) {}
@@ -254,6 +255,11 @@ Status ParseEvents(std::string_view text, bool whole, EventSink& sink) {
     std::string repaired = Repair(text);
     return parse(repaired, whole, sink);
   }
+  return parse(text, whole, sink);
+}
+
+Status ParseEventsInPlace(std::string& text, bool whole, EventSink& sink) {
+  if (NeedsRepair(text)) text = Repair(text);
   return parse(text, whole, sink);
 }
 
