@@ -72,6 +72,9 @@ TEST(JsonTake, ReadsExactlyAsTheReaderDoes) {
   expectSameAsReading<std::vector<Project>>(R"([{"id": )" + quoted + R"(, "name": "x)" + longText + "\"}]");
   expectSameAsReading<Project>(R"({"languages": [{"name": )" + quoted + R"(}], "name": )" + quoted + "}");
   expectSameAsReading<std::vector<Platform>>("[{\"code\": " + quoted + "}, {\"code\": " + quoted + "}]");
+  // The list grows (its items move) or is replaced after the long text.
+  expectSameAsReading<std::vector<Platform>>("[{\"code\": " + quoted + "}, {}, {}, {}, {}, {}, {}, {}, {}]");
+  expectSameAsReading<Project>(R"({"languages": [{"name": )" + quoted + R"(}], "languages": [{}, {}]})");
   expectSameAsReading<conf::Conf>(R"({"api_key": )" + quoted + R"(, "languages": [)" + quoted + "]}");
 }
 
