@@ -377,7 +377,8 @@ class Filler final : public EventSink {
 };
 
 // Reads `text`. With `owned` (the same text, the reader's to take), long
-// strings take its buffer instead of a copy.
+// strings take its buffer instead of a copy; `text` then only sizes the
+// budget, as a repair may replace what it views.
 template <class T>
 Result<T> read(std::string_view text, bool whole, std::string* owned = nullptr) {
   T out{};
