@@ -252,9 +252,16 @@ struct Top<std::optional<R>> {
 // Fills one destination from the events. The first error is kept and every
 // later event ignored; the parse still runs to its end, so that a syntax
 // error anywhere in the value is the one reported.
+//
+// Given the text to own, a long string that fills a text field is not copied:
+// the field waits for it, and once the parse is done the longest one takes
+// the text's own buffer (an export answer holds its file once, not twice).
+// Any text field qualifies, whatever record it belongs to, as long as no
+// list holds it (a list's growth would move the waiting field).
 class Filler final : public EventSink {
  public:
-  Filler(Slot root, size_t budget) : root_(std::move(root)), budget_(budget) {}
+  Filler(Slot root, size_t budget, const std::string* owned = nullptr)
+      : root_(std::move(root)), budget_(budget), owned_(owned) {}
 
   std::optional<std::string> error;
 
@@ -262,7 +269,10 @@ class Filler final : public EventSink {
     if (error) return;
     Slot s = next();
     if (s.ops == nullptr) return;
-    if (v.kind == Scalar::Kind::String && !spend(v.Text().size())) return;
+    if (v.kind == Scalar::Kind::String) {
+      if (!spend(v.Text().size())) return;
+      if (s.ops == &OpsOf<std::string>::ops && waitFor(as<std::string>(s.object), v)) return;
+    }
     if (!s.ops->scalar(s.object, v)) refuse(describe(v), s);
   }
   void StartObject() override { open("object", &Ops::object); }
@@ -275,7 +285,29 @@ class Filler final : public EventSink {
   void StartArray() override { open("array", &Ops::array); }
   void EndArray() override { close(); }
 
+  // Gives the waiting fields their strings: the longest takes the buffer of
+  // `text` (the owned text), the others are copied from it before that.
+  void Settle(std::string&& text) {
+    if (waiting_.empty()) return;
+    auto longest = std::ranges::max_element(waiting_, {}, &Waiting::size);
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+      if (it != longest) it->field->assign(text, it->at, it->size);
+    }
+    // The string moves to the front of the buffer and the rest is cut.
+    text.resize(longest->at + longest->size);
+    text.erase(0, longest->at);
+    *longest->field = std::move(text);
+    waiting_.clear();
+  }
+
  private:
+  // A text field that takes its string from the owned text after the parse.
+  struct Waiting {
+    std::string* field;
+    size_t at;
+    size_t size;
+  };
+
   // An object or array being read; ops null when it is skipped.
   struct Frame {
     const Ops* ops = nullptr;
@@ -286,7 +318,27 @@ class Filler final : public EventSink {
 
   Slot root_;
   size_t budget_;
+  const std::string* owned_;
+  std::vector<Waiting> waiting_;
   std::vector<Frame> stack_;
+
+  // A string for `field`: true when the field waits for it instead of a copy.
+  bool waitFor(std::string& field, const Scalar& v) {
+    // A later string for the same field replaces the one it waited for.
+    std::erase_if(waiting_, [&](const Waiting& w) { return w.field == &field; });
+    if (owned_ == nullptr || !v.elided) return false;
+    const std::less<const char*> before;
+    const char* begin = owned_->data();
+    if (before(v.elided->data(), begin) || before(begin + owned_->size(), v.elided->data() + v.elided->size())) {
+      return false;
+    }
+    if (std::ranges::any_of(stack_, [](const Frame& f) { return f.ops != nullptr && f.ops->item != nullptr; })) {
+      return false;
+    }
+    field.clear();
+    waiting_.push_back(Waiting{&field, static_cast<size_t>(v.elided->data() - begin), v.elided->size()});
+    return true;
+  }
 
   // Where the value that starts now goes.
   Slot next() {
@@ -323,12 +375,17 @@ class Filler final : public EventSink {
   }
 };
 
+// Reads `text`. With `owned` (the same text, the reader's to take), long
+// strings take its buffer instead of a copy; `text` then only sizes the
+// budget, as a repair may replace what it views.
 template <class T>
-Result<T> read(std::string_view text, bool whole) {
+Result<T> read(std::string_view text, bool whole, std::string* owned = nullptr) {
   T out{};
-  Filler filler(Top<T>::slot(out), kBudgetPerByte * text.size() + kBudgetAllowance);
-  if (auto st = ParseEvents(text, whole, filler); !st) return std::unexpected(st.error());
+  Filler filler(Top<T>::slot(out), kBudgetPerByte * text.size() + kBudgetAllowance, owned);
+  auto st = owned != nullptr ? ParseEventsInPlace(*owned, whole, filler) : ParseEvents(text, whole, filler);
+  if (!st) return std::unexpected(st.error());
   if (filler.error) return Fail(std::move(*filler.error));
+  if (owned != nullptr) filler.Settle(std::move(*owned));
   return out;
 }
 
@@ -415,6 +472,11 @@ Result<T> ReadFirstValue(std::string_view text) {
 }
 
 template <class T>
+Result<T> TakeFirstValue(std::string&& text) {
+  return read<T>(text, false, &text);
+}
+
+template <class T>
 Result<T> ReadDocument(std::string_view text) {
   return read<T>(text, true);
 }
@@ -426,6 +488,7 @@ Result<std::string> WriteIndented(const T& value) {
 
 #define VEXLAT_JSON_TYPE(T)                                    \
   template Result<T> ReadFirstValue<T>(std::string_view);     \
+  template Result<T> TakeFirstValue<T>(std::string&&);        \
   template Result<T> ReadDocument<T>(std::string_view);       \
   template Result<std::string> WriteIndented<T>(const T&);
 

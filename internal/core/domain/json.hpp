@@ -15,6 +15,12 @@ namespace vexlat::domain {
 template <class T>
 Result<T> ReadFirstValue(std::string_view text);
 
+// As ReadFirstValue, but the text is the reader's to take: the longest long
+// string that fills a text field (one no list holds) keeps the text's own
+// buffer instead of a copy of it.
+template <class T>
+Result<T> TakeFirstValue(std::string&& text);
+
 // Reads a whole document: white space may surround the value, anything else fails.
 template <class T>
 Result<T> ReadDocument(std::string_view text);

@@ -31,11 +31,26 @@ struct Span {
   size_t size = 0;
 };
 
+// Bytes checked at once when skipping the body of a long string.
+constexpr size_t kBlock = 32;
+
+// True when no byte of the block ends a plain string body (a quote, a
+// backslash or a control character); one pass without early exit so it vectorises.
+bool plainBlock(const char* block) {
+  unsigned stop = 0;
+  for (size_t i = 0; i < kBlock; ++i) {
+    auto b = static_cast<unsigned char>(block[i]);
+    stop |= static_cast<unsigned>(b == '"') | static_cast<unsigned>(b == '\\') | static_cast<unsigned>(b < 0x20);
+  }
+  return stop == 0;
+}
+
 // The library's lexer keeps two copies of every token it reads (the value and
 // the raw text for its messages), which for a service answer carrying a file of
 // many megabytes would triple the memory. The elider hands the lexer long
 // strings without escapes as "" and records where their bodies lie, so the
-// sink that keeps one copies it once, straight from the input.
+// sink that keeps one copies it once, straight from the input, or takes the
+// input's own buffer for it when the input is its to take.
 class Elider {
  public:
   explicit Elider(std::string_view text) : text_(text) {}
@@ -66,6 +81,7 @@ class Elider {
   // At the first byte of a string's body: skips a long, plain body up to its closing quote.
   void elide() {
     size_t end = pos_;
+    while (end + kBlock <= text_.size() && plainBlock(text_.data() + end)) end += kBlock;
     while (end < text_.size()) {
       auto b = static_cast<unsigned char>(text_[end]);
       if (b == '"' || b == '\\' || b < 0x20) break;
@@ -254,6 +270,11 @@ Status ParseEvents(std::string_view text, bool whole, EventSink& sink) {
     std::string repaired = Repair(text);
     return parse(repaired, whole, sink);
   }
+  return parse(text, whole, sink);
+}
+
+Status ParseEventsInPlace(std::string& text, bool whole, EventSink& sink) {
+  if (NeedsRepair(text)) text = Repair(text);
   return parse(text, whole, sink);
 }
 

@@ -23,7 +23,8 @@ struct Scalar {
   std::string Take() const { return elided ? std::string(*elided) : std::move(*lexed); }
 
   std::string* lexed = nullptr;
-  std::optional<std::string_view> elided;  // a long string's body, straight from the input
+  // A long string's body, straight from the input (see ParseEventsInPlace).
+  std::optional<std::string_view> elided;
 };
 
 // Receives the parts of one JSON value in document order. Nothing is kept for
@@ -45,6 +46,11 @@ class EventSink {
 // but white space after it fails; otherwise what follows is ignored. The error
 // is the reader's own, with the text it quotes cut to a sane length.
 Status ParseEvents(std::string_view text, bool whole, EventSink& sink);
+
+// As ParseEvents, but a text that needs repair is repaired in place, so that
+// the long strings' bodies always lie in `text`: a caller that owns the text
+// may then take its buffer for one of them instead of copying it.
+Status ParseEventsInPlace(std::string& text, bool whole, EventSink& sink);
 
 // The reader's error text with the token it quotes cut to its last bytes (where
 // the fault is), so a huge faulty string does not become a huge error.

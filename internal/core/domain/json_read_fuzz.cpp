@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,11 @@ template <class T>
 void readBoth(std::string_view text) {
   auto first = vexlat::domain::ReadFirstValue<T>(text);
   if (first) (void)vexlat::domain::WriteIndented(*first);
+  // Taking the text reads it exactly as reading it does.
+  auto taken = vexlat::domain::TakeFirstValue<T>(std::string(text));
+  if (taken.has_value() != first.has_value()) __builtin_trap();
+  if (!first && taken.error().text != first.error().text) __builtin_trap();
+  if (first && vexlat::domain::WriteIndented(*taken) != vexlat::domain::WriteIndented(*first)) __builtin_trap();
   auto whole = vexlat::domain::ReadDocument<T>(text);
   // A whole document is also a valid first value.
   if (whole && !first) __builtin_trap();

@@ -29,6 +29,20 @@ long escapeAt(std::string_view text, size_t at) {
   return value;
 }
 
+// Bytes checked at once in a run of plain ASCII.
+constexpr size_t kBlock = 32;
+
+// True when the block is ASCII without a backslash, which the scan passes
+// as is; one pass without early exit so it vectorises.
+bool plainAsciiBlock(const char* block) {
+  unsigned stop = 0;
+  for (size_t i = 0; i < kBlock; ++i) {
+    auto b = static_cast<unsigned char>(block[i]);
+    stop |= static_cast<unsigned>(b >= 0x80) | static_cast<unsigned>(b == '\\');
+  }
+  return stop == 0;
+}
+
 bool isHigh(long v) { return v >= 0xD800 && v <= 0xDBFF; }
 bool isLow(long v) { return v >= 0xDC00 && v <= 0xDFFF; }
 
@@ -69,6 +83,11 @@ bool scan(std::string_view text, Emit&& emit) {
       }
     } else if (byte < 0x80) {
       ++i;
+      // Long plain runs (a file's base64) go a block at a time; tried only at
+      // every kBlock-th byte, so mixed text pays little for it.
+      if (i % kBlock == 0) {
+        while (i + kBlock <= text.size() && plainAsciiBlock(text.data() + i)) i += kBlock;
+      }
     } else if (size_t n = validSequence(text, i); n > 0) {
       i += n;
     } else {

@@ -32,5 +32,19 @@ TEST(JsonRepair, ReplacesOnlyWhatTheParserWouldRefuse) {
   }
 }
 
+// Long ASCII runs are passed a block at a time: what follows one, anywhere
+// in or after a block, is still seen.
+TEST(JsonRepair, SeesWhatEndsALongAsciiRun) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  for (size_t before : {31u, 32u, 33u, 63u, 64u, 65u, 100u}) {
+    const std::string run(before, 'A');
+    EXPECT_EQ(Repair(run + "\x80" + run), run + fffd + run) << before;
+    EXPECT_EQ(Repair(run + R"(\uD800)" + run), run + R"(\ufffd)" + run) << before;
+    EXPECT_EQ(Repair(run + R"(\\uD800)" + run), run + R"(\\uD800)" + run) << before;
+    EXPECT_EQ(Repair(run + "\xC3\xA9" + run), run + "\xC3\xA9" + run) << before;
+    EXPECT_FALSE(NeedsRepair(run + run + run)) << before;
+  }
+}
+
 }  // namespace
 }  // namespace vexlat::domain

@@ -338,6 +338,20 @@ TEST(JsonRead, LongStringsReadExactly) {
   }
 }
 
+// The shortcut passes long bodies a block at a time: their end is found at any length.
+TEST(JsonRead, LongStringsEndWhereverTheirBlocksFall) {
+  for (size_t length = 4090; length < 4170; ++length) {
+    const std::string text(length, 'x');
+    auto plain = ReadDocument<Language>("{\"name\":\"" + text + "\",\"code\":\"" + text + "\\n\"}");
+    ASSERT_TRUE(plain) << length << ": " << plain.error().text;
+    EXPECT_EQ(plain->Name, text) << length;
+    EXPECT_EQ(plain->Code, text + "\n") << length;
+    auto control = ReadDocument<Language>("{\"name\":\"" + text + "\x01\"}");
+    ASSERT_FALSE(control) << length;
+    EXPECT_NE(control.error().text.find("control character U+0001"), std::string::npos) << control.error().text;
+  }
+}
+
 TEST(JsonRead, ErrorsAfterLongStringsKeepTheLibraryPositions) {
   const std::string longText(5000, 'x');
   const std::string rows[] = {

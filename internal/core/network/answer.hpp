@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "internal/core/domain/json.hpp"
 #include "internal/core/domain/records.hpp"
@@ -19,15 +20,10 @@ template <>
 inline constexpr std::size_t MaxAnswerBytes<std::optional<domain::CodecFile>> = std::size_t{1} << 30;
 
 // Decodes the first JSON value of a 200 answer's body by the reading rules.
+// The body is handed over: an export's file text keeps the body's buffer.
 template <class T>
 Result<T> DecodeAnswer(std::string&& body) {
-  return domain::ReadFirstValue<T>(body);
+  return domain::TakeFirstValue<T>(std::move(body));
 }
-
-// An export answer carries the whole file as one long base64 text: it is moved
-// out of the body in place instead of being copied by the reader, so the
-// pull holds the file's text once and its long text is not lexed byte by byte.
-template <>
-Result<std::optional<domain::CodecFile>> DecodeAnswer(std::string&& body);
 
 }  // namespace vexlat::network
