@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "internal/core/conf/conf.hpp"
 #include "internal/core/domain/json.hpp"
 #include "internal/core/domain/records.hpp"
 
@@ -75,7 +74,7 @@ TEST(JsonTake, ReadsExactlyAsTheReaderDoes) {
   // The list grows (its items move) or is replaced after the long text.
   expectSameAsReading<std::vector<Platform>>("[{\"code\": " + quoted + "}, {}, {}, {}, {}, {}, {}, {}, {}]");
   expectSameAsReading<Project>(R"({"languages": [{"name": )" + quoted + R"(}], "languages": [{}, {}]})");
-  expectSameAsReading<conf::Conf>(R"({"api_key": )" + quoted + R"(, "languages": [)" + quoted + "]}");
+  expectSameAsReading<Conf>(R"({"api_key": )" + quoted + R"(, "languages": [)" + quoted + "]}");
 }
 
 TEST(JsonTake, TheLongestTextKeepsTheBuffer) {
