@@ -14,6 +14,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -422,6 +423,8 @@ struct CrashCase {
 class CrashTest : public PtyTest, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(CrashTest, RestoresTheTerminal) {
+  // A fault's handler is deferred like any signal's under the thread sanitizer.
+  if (std::string_view(GetParam().label).starts_with("stack_overflow")) SKIP_UNDER_THREAD_SANITIZER();
   GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_DEATH(
       {
