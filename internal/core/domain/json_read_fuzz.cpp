@@ -21,7 +21,11 @@ void readBoth(std::string_view text) {
   auto taken = vexlat::domain::TakeFirstValue<T>(std::string(text));
   if (taken.has_value() != first.has_value()) __builtin_trap();
   if (!first && taken.error().text != first.error().text) __builtin_trap();
-  if (first && vexlat::domain::WriteIndented(*taken) != vexlat::domain::WriteIndented(*first)) __builtin_trap();
+  if (first) {
+    auto takenText = vexlat::domain::WriteIndented(*taken);
+    auto firstText = vexlat::domain::WriteIndented(*first);
+    if (takenText.has_value() != firstText.has_value() || (firstText && *takenText != *firstText)) __builtin_trap();
+  }
   auto whole = vexlat::domain::ReadDocument<T>(text);
   // A whole document is also a valid first value.
   if (whole && !first) __builtin_trap();
