@@ -1,12 +1,7 @@
 #include "internal/core/conf/conf.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -19,43 +14,7 @@ namespace {
 constexpr const char* kConfFile = "vexlat.json";
 
 // Far beyond any real configuration: a larger file is refused before it is read.
-constexpr off_t kMaxConfBytes = off_t{1} << 20;
-
-// Reads the configuration only when it is a regular file of sane size: a FIFO
-// would block (while the record's lock is held) and a link to a device such as
-// /dev/zero would fill the memory. A link to a regular file is read as that file.
-Result<std::string> readConfFile() {
-  auto fail = [](const char* op, int err) {
-    return Fail(std::string(op) + " " + kConfFile + ": " + std::strerror(err));
-  };
-  // O_NONBLOCK: opening a FIFO that no one writes to returns at once, for the check below.
-  const int fd = ::open(kConfFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail("open", errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail("stat", errno);
-  if (!S_ISREG(st.st_mode)) return Fail(std::string(kConfFile) + " is not a regular file");
-  const std::string tooLarge = std::string(kConfFile) + " is larger than 1 MiB";
-  if (st.st_size > kMaxConfBytes) return Fail(tooLarge);
-  std::string data(static_cast<size_t>(kMaxConfBytes) + 1, '\0');
-  size_t have = 0;
-  // One byte more than the bound is asked for, so a file that grew since fstat is noticed.
-  while (have < data.size()) {
-    const ssize_t n = ::read(fd, data.data() + have, data.size() - have);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("read", errno);
-    }
-    have += static_cast<size_t>(n);
-  }
-  if (have > static_cast<size_t>(kMaxConfBytes)) return Fail(tooLarge);
-  data.resize(have);
-  return data;
-}
+constexpr std::size_t kMaxConfBytes = std::size_t{1} << 20;
 
 // Heap objects that are never destroyed: background commands may still read
 // the record while the process exits.
@@ -87,7 +46,9 @@ Result<Conf> ConfFromFile() {
   auto exists = ConfExists();
   if (!exists) return std::unexpected(exists.error());
   if (!*exists) return Fail(ConfError{.Code = 0, .Message = "Config file not found"}.Error());
-  auto data = readConfFile();
+  // Only a regular file of sane size: a FIFO would block while the record's
+  // lock is held, and a link to a device such as /dev/zero would fill the memory.
+  auto data = file::GetDataFromRegularFile(kConfFile, kMaxConfBytes, "1 MiB");
   if (!data) return std::unexpected(data.error());
   auto record = domain::ReadDocument<domain::Conf>(*data);
   if (!record) return std::unexpected(record.error());

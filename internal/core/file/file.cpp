@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -211,25 +212,58 @@ Status WriteJsonTextFile(const std::string& path, std::string_view json) {
   return temp.RenameTo(path);
 }
 
-Result<std::string> GetDataFromFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return sysError("open", path, errno);
-  std::string data;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
+namespace {
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+// Reads `fd` to its end into `data`; stops as soon as more than `limit` bytes
+// have arrived, which the caller tells by the size.
+Status readAll(int fd, const std::string& path, std::string& data, std::size_t limit) {
   char buffer[65536];
-  for (;;) {
+  while (data.size() <= limit) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return sysError("read", path, err);
+      return sysError("read", path, errno);
     }
     data.append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> GetDataFromFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return sysError("open", path, errno);
+  const FdCloser closer{fd};
+  std::string data;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
+  if (auto read = readAll(fd, path, data, std::string::npos); !read) return std::unexpected(read.error());
+  return data;
+}
+
+Result<std::string> GetDataFromRegularFile(const std::string& path, std::size_t maxBytes,
+                                           std::string_view limitText) {
+  // O_NONBLOCK: opening a FIFO that no one writes to returns at once, for the check below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return sysError("open", path, errno);
+  const FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return sysError("stat", path, errno);
+  if (!S_ISREG(st.st_mode)) return Fail(path + " is not a regular file");
+  const std::string tooLarge = path + " is larger than " + std::string(limitText);
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return Fail(tooLarge);
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  if (auto read = readAll(fd, path, data, maxBytes); !read) return std::unexpected(read.error());
+  // Read past the bound: the file grew since it was checked.
+  if (data.size() > maxBytes) return Fail(tooLarge);
   return data;
 }
 
