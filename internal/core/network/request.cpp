@@ -197,8 +197,6 @@ Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path, s
   set(curl.easy_setopt(h, CURLOPT_HEADERDATA, &transfer));
   set(curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody));
   set(curl.easy_setopt(h, CURLOPT_WRITEDATA, &transfer));
-  // libcurl's own check refuses a too large Content-Length while the headers arrive.
-  set(curl.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes)));
   if (share.get() != nullptr) set(curl.easy_setopt(h, CURLOPT_SHARE, share.get()));
   if (rc != CURLE_OK) return Fail(curl.easy_strerror(rc));
 
@@ -206,12 +204,6 @@ Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path, s
   if (transfer.status != 0 && transfer.status != 200) return Fail(statusError(transfer.status));
   if (transfer.headersTooLarge) return Fail("The answer's headers are too large");
   if (transfer.bodyTooLarge) return Fail(bodyTooLargeError(maxBytes));
-  if (rc == CURLE_FILESIZE_EXCEEDED) {
-    // Refused in the headers, perhaps before the callbacks learnt the status.
-    long status = 0;
-    curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    return Fail(status >= 200 && status != 200 ? statusError(status) : bodyTooLargeError(maxBytes));
-  }
   if (transfer.outOfMemory) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
   if (rc != CURLE_OK) return Fail(errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
   long status = 0;
