@@ -170,7 +170,6 @@ TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
   } rows[] = {
       {"shared/../fr.json", "locales/fr.json", "elsewhere/fr.json"},
       {"shared/fr.json", "elsewhere/deep/fr.json", nullptr},
-      {"shared/../sub/../../locales/en.json", "locales/en.json", "elsewhere/locales/en.json"},
   };
   for (const auto& row : rows) {
     conf::ResetInstanceForTesting();
@@ -184,6 +183,13 @@ TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
     }
     sandbox().ClearRules();
   }
+  // A ".." never climbs above the translations folder, not even to come back.
+  conf::ResetInstanceForTesting();
+  configure("json", "locales/", {{"en", "English", true}});
+  serveFile("en", "json", R"({"filename": "shared/../sub/../../locales/en.json", "base64": "aGVsbG8="})");
+  ASSERT_FALSE(PullFrom(base()));
+  EXPECT_FALSE(fs::exists("locales/en.json"));
+  EXPECT_FALSE(fs::exists("elsewhere/locales/en.json"));
 }
 
 // The whole project is the containing folder under "./": its repository's
