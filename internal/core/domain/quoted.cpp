@@ -2,10 +2,10 @@
 
 namespace vexlat::domain {
 
-std::string Quoted(std::string_view text) {
+std::string EscapedLineBreaks(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  out.reserve(text.size() + 2);
+  std::string out;
+  out.reserve(text.size());
   const auto hex = [&out](unsigned char c) {
     out += "\\x";
     out += kHex[c >> 4];
@@ -29,8 +29,9 @@ std::string Quoted(std::string_view text) {
       out += static_cast<char>(c);
     }
   }
-  out += '"';
   return out;
 }
+
+std::string Quoted(std::string_view text) { return "\"" + EscapedLineBreaks(text) + "\""; }
 
 }  // namespace vexlat::domain
