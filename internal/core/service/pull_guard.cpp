@@ -181,7 +181,7 @@ std::optional<std::string_view> badName(const Element& e) {
   if (isOneOf(folded, kVersionControl)) return "its path leads into version-control data";
   if (!e.service) return std::nullopt;  // the user's own translations path
   if (folded == "vexlat.json") return "it would replace the configuration file vexlat.json";
-  if (e.serviceFirst && e.text.starts_with('.')) return "it names a hidden file or folder";
+  if (e.serviceFirst && folded.starts_with('.')) return "it names a hidden file or folder";
   if (e.text.ends_with('.') || e.text.ends_with(' ')) return "a name in its path ends in a dot or a space";
   if (isDevice(folded)) return "a name in its path is a device on Windows";
   if (isShortName(folded)) return "a name in its path has the shape of a Windows short name";

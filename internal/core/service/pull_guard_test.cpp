@@ -173,6 +173,7 @@ TEST(PullGuardTest, FlatLayoutAtTheProjectRoot) {
       refused("./", ".git~/config", hidden),
       refused("./", ".g\xE2\x80\x8Bit/config", hidden),  // U+200B is not ignored: hidden all the same
       refused("./", "sub/.env", hidden),
+      refused("./", "\xEF\xBB\xBF.env", hidden),  // ".env" where HFS+ ignores the U+FEFF
       // Version-control data and the configuration, folded, at any depth.
       refused("./", ".git/config", vcs),
       refused("./", ".Git/config", vcs),

@@ -144,7 +144,7 @@ bool refusedName(const std::string& name, bool service, bool serviceFirst) {
   static const std::regex shortName("[^.]{1,6}~[0-9]+(\\.[^.]{1,3})?");
   static const std::regex obeyedExtension(
       ".+\\.(sh|bash|zsh|fish|ps1|psm1|bat|cmd|com|exe|dll|so|dylib|jar|class|gradle|kts|mk|cmake|py|pl)");
-  return f == "vexlat.json" || (serviceFirst && name[0] == '.') || name.back() == '.' || name.back() == ' ' ||
+  return f == "vexlat.json" || (serviceFirst && !f.empty() && f[0] == '.') || name.back() == '.' || name.back() == ' ' ||
          std::regex_match(f, device) || std::regex_match(f, shortName) || kObeyed.contains(f) ||
          std::regex_match(f, obeyedExtension);
 }
