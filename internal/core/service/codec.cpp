@@ -25,8 +25,7 @@ Status PullFrom(std::string_view baseUrl) {
     // The file is written where the guard placed it, never through the raw name.
     auto place = GuardPullTarget(config.TranslationsPath, config.PlatformMetadata, language, file->Filename);
     if (!place) return std::unexpected(std::move(place.error()));
-    if (auto status = file::SaveBase64ToFile(file->Base64, place->containingFolder + place->relativePath);
-        !status) {
+    if (auto status = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->relativePath); !status) {
       return status;
     }
   }
