@@ -6,7 +6,7 @@
 // written and the target cleaned below it. Whatever meets all of that must be
 // accepted. The model here is written apart from the code under test: its own
 // element walk, std::filesystem's cleaning as a cross-check, a strict UTF-8
-// decoder, utf8proc's whole-string folding and regular expressions.
+// decoder, and utf8proc's whole-string folding.
 //
 // Input: one byte of flags, then translations path, prefix, separator, suffix
 // and code, each ended by "\n", then the file name (the rest, any bytes).
@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -136,17 +135,46 @@ const std::set<std::string> kObeyed = {
     "rakefile", "cargo.toml", "build.rs", "composer.json", "setup.py", "setup.cfg", "pyproject.toml", "go.mod",
     "dockerfile", "jenkinsfile", "justfile", "tsconfig.json"};
 
+bool allDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "con", "nul", "aux", "prn", "com1".."lpt9", then spaces, then "." and anything.
+bool deviceShaped(std::string_view f) {
+  std::size_t n = 0;
+  for (std::string_view d : {"con", "nul", "aux", "prn"}) {
+    if (f.substr(0, 3) == d) n = 3;
+  }
+  if ((f.substr(0, 3) == "com" || f.substr(0, 3) == "lpt") && f.size() > 3 && f[3] >= '1' && f[3] <= '9') n = 4;
+  if (n == 0) return false;
+  while (n < f.size() && f[n] == ' ') ++n;
+  return n == f.size() || f[n] == '.';
+}
+
+// One to six bytes other than ".", "~", digits, then "." and one to three bytes other than ".".
+bool shortNameShaped(std::string_view f) {
+  const std::string_view stem = f.substr(0, f.find('.'));
+  if (stem.size() < f.size()) {
+    const std::string_view extension = f.substr(stem.size() + 1);
+    if (extension.empty() || extension.size() > 3 || extension.find('.') != std::string_view::npos) return false;
+  }
+  for (std::size_t tilde = 1; tilde <= 6 && tilde < stem.size(); ++tilde) {
+    if (stem[tilde] == '~' && allDigits(stem.substr(tilde + 1))) return true;
+  }
+  return false;
+}
+
 bool refusedName(const std::string& name, bool service, bool serviceFirst) {
   const std::string f = folded(name);
   if (f == ".git" || f == ".hg" || f == ".svn" || f == ".bzr") return true;
   if (!service) return false;
-  static const std::regex device("(con|nul|aux|prn|com[1-9]|lpt[1-9]) *(\\..*)?");
-  static const std::regex shortName("[^.]{1,6}~[0-9]+(\\.[^.]{1,3})?");
-  static const std::regex obeyedExtension(
-      ".+\\.(sh|bash|zsh|fish|ps1|psm1|bat|cmd|com|exe|dll|so|dylib|jar|class|gradle|kts|mk|cmake|py|pl)");
-  return f == "vexlat.json" || (serviceFirst && !f.empty() && f[0] == '.') || name.back() == '.' || name.back() == ' ' ||
-         std::regex_match(f, device) || std::regex_match(f, shortName) || kObeyed.contains(f) ||
-         std::regex_match(f, obeyedExtension);
+  const std::size_t dot = f.rfind('.');
+  static const std::set<std::string> extensions = {"sh", "bash", "zsh", "fish", "ps1", "psm1", "bat",
+                                                   "cmd", "com", "exe", "dll", "so", "dylib", "jar",
+                                                   "class", "gradle", "kts", "mk", "cmake", "py", "pl"};
+  const bool obeyedExtension = dot != std::string::npos && dot > 0 && extensions.contains(f.substr(dot + 1));
+  return f == "vexlat.json" || (serviceFirst && !f.empty() && f[0] == '.') || name.back() == '.' ||
+         name.back() == ' ' || deviceShaped(f) || shortNameShaped(f) || kObeyed.contains(f) || obeyedExtension;
 }
 
 std::string_view nextField(std::string_view& rest) {
