@@ -20,8 +20,8 @@
 namespace {
 
 template <class T>
-std::string decode(std::string&& body) {
-  auto value = vexlat::network::DecodeAnswer<T>(std::move(body));
+std::string decode(const std::string& body) {
+  auto value = vexlat::network::DecodeAnswer<T>(body);
   return value ? "ok" : value.error().text;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/core/domain/json_events.hpp"
+#include "internal/core/domain/json_input.hpp"
 #include "internal/core/domain/records.hpp"
 
 namespace vexlat::domain {
