@@ -65,8 +65,9 @@ size_t validSequence(std::string_view text, size_t at) {
 
 }  // namespace
 
-// The next chunk: one byte, one UTF-8 character, one escape (a surrogate pair
-// whole), or the replacement of what the library would refuse.
+// The next chunk: a run of ASCII up to a quote (which ends it) or a backslash,
+// one UTF-8 character, one escape (a surrogate pair whole), or the
+// replacement of what the library would refuse.
 void JsonInput::fill() {
   if (pos_ >= text_.size()) {
     chunk_ = {};
@@ -92,13 +93,17 @@ void JsonInput::fill() {
   } else if (byte >= 0x80) {
     length = validSequence(text_, pos_);
     if (length == 0) return replace(1, kReplacement);
+  } else if (byte != '"') {
+    auto ends = [](unsigned char b) { return b >= 0x80 || b == '\\' || b == '"'; };
+    while (pos_ + length < text_.size() && !ends(static_cast<unsigned char>(text_[pos_ + length]))) ++length;
+    if (pos_ + length < text_.size() && text_[pos_ + length] == '"') ++length;
   }
   chunk_ = text_.substr(pos_, length);
   pos_ += chunk_.size();
 }
 
 void JsonInput::pop() {
-  const char c = chunk_.front();
+  const auto c = static_cast<unsigned char>(chunk_.front());
   chunk_.remove_prefix(1);
   if (c == '\n') skippedOnLine_ = 0;
   if (inString_) {
@@ -109,19 +114,20 @@ void JsonInput::pop() {
     } else if (c == '"') {
       inString_ = false;
     }
-  } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+  } else if (c == '"') {
     // A quote is always the last byte of its chunk, so a skip starts right after it.
-    if (c == '"') {
-      inString_ = true;
-      if (lastOutside_ == ':' && chunk_.empty()) skipBody();
-    }
-    lastOutside_ = c;
+    inString_ = true;
+    if (lastOutside_ == ':') skipBody();
+    lastOutside_ = '"';
+  } else if (c > ' ') {  // not white space
+    lastOutside_ = static_cast<char>(c);
   }
   if (chunk_.empty()) fill();
 }
 
 // At the first byte of a member's string value: passes a long, plain body up to its closing quote.
 void JsonInput::skipBody() {
+  if (text_.size() - pos_ <= kSkipFrom) return;
   size_t end = pos_;
   while (end + kBlock <= text_.size() && plainBlock(text_.data() + end)) end += kBlock;
   while (end < text_.size() && plain(static_cast<unsigned char>(text_[end]))) ++end;

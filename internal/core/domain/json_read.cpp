@@ -127,13 +127,17 @@ class Container {
 };
 using Opened = Result<std::unique_ptr<Container>>;
 
-// Where a value goes: a field (named by record and key), a list's item, or the answer itself.
+// Where a value goes: a field (a record's path and the key), a list's item
+// (the list's path), or the answer itself (its name, no type). The path is
+// spelled out only for an error or a nested record or list.
 struct Place {
-  std::string where;
-  const char* type = nullptr;  // null: the answer itself
+  const std::string& within;
+  const char* key = nullptr;
+  const char* type = nullptr;
+  std::string Where() const { return key == nullptr ? within : within + "." + key; }
   std::string Refusal(const std::string& what) const {
-    return type == nullptr ? "json: cannot read " + what + " into " + where
-                           : "json: cannot read " + what + " into field " + where + " of type " + type;
+    return type == nullptr ? "json: cannot read " + what + " into " + Where()
+                           : "json: cannot read " + what + " into field " + Where() + " of type " + type;
   }
 };
 
@@ -160,22 +164,22 @@ Opened open(T&, bool array, const Place& place) {
 template <Record R>
 Opened open(R& to, bool array, const Place& place) {
   if (array) return Fail(place.Refusal("array"));
-  return std::make_unique<RecordReader<R>>(to, place.where);
+  return std::make_unique<RecordReader<R>>(to, place.Where());
 }
 template <class T>
 Opened open(std::vector<T>& to, bool array, const Place& place) {  // a whole answer's list
   if (!array) return Fail(place.Refusal("object"));
-  return std::make_unique<ListReader<T>>(to, place.where);
+  return std::make_unique<ListReader<T>>(to, place.Where());
 }
 template <class T>
 Opened open(List<T>& to, bool array, const Place& place) {  // an array replaces what was there
   if (!array) return Fail(place.Refusal("object"));
-  return std::make_unique<ListReader<T>>(to.emplace(), place.where);
+  return std::make_unique<ListReader<T>>(to.emplace(), place.Where());
 }
 template <Record R>
 Opened open(std::optional<R>& to, bool array, const Place& place) {  // an answer that may carry no record
   if (array) return Fail(place.Refusal("array"));
-  return std::make_unique<RecordReader<R>>(to.emplace(), place.where);
+  return std::make_unique<RecordReader<R>>(to.emplace(), place.Where());
 }
 
 // A record's members go to its fields in document order (a later duplicate
@@ -208,7 +212,7 @@ class RecordReader final : public Container {
     auto one = [&](const auto& f) {
       if (i++ != field_) return false;
       auto& to = record_.*(f.member);
-      skipped = apply(to, Place{where_ + "." + f.key, typeName<std::remove_cvref_t<decltype(to)>>});
+      skipped = apply(to, Place{where_, f.key, typeName<std::remove_cvref_t<decltype(to)>>});
       return true;
     };
     std::apply([&](const auto&... f) { (void)(one(f) || ...); }, Schema<R>::fields);
@@ -224,17 +228,17 @@ class RecordReader final : public Container {
 template <class T>
 class ListReader final : public Container {
  public:
-  ListReader(std::vector<T>& items, std::string where) : items_(items), place_{std::move(where), typeName<T>} {}
+  ListReader(std::vector<T>& items, std::string where) : items_(items), where_(std::move(where)) {}
 
   Status Take(const Scalar& value, Budget& budget) override {
     auto item = append(budget);
     if (!item) return std::unexpected(std::move(item.error()));
-    return put(**item, value, budget, place_);
+    return put(**item, value, budget, Place{where_, nullptr, typeName<T>});
   }
   Opened Open(bool array, Budget& budget) override {
     auto item = append(budget);
     if (!item) return std::unexpected(std::move(item.error()));
-    return open(**item, array, place_);
+    return open(**item, array, Place{where_, nullptr, typeName<T>});
   }
 
  private:
@@ -251,7 +255,7 @@ class ListReader final : public Container {
   }
 
   std::vector<T>& items_;
-  Place place_;
+  std::string where_;
 };
 
 // The answer itself: one value into the caller's destination.
@@ -260,8 +264,8 @@ class AnswerReader final : public Container {
  public:
   explicit AnswerReader(T& out) : out_(out) {}
 
-  Status Take(const Scalar& value, Budget& budget) override { return put(out_, value, budget, place()); }
-  Opened Open(bool array, Budget&) override { return open(out_, array, place()); }
+  Status Take(const Scalar& value, Budget& budget) override { return put(out_, value, budget, Place{name_}); }
+  Opened Open(bool array, Budget&) override { return open(out_, array, Place{name_}); }
 
  private:
   template <Record R>
@@ -276,8 +280,8 @@ class AnswerReader final : public Container {
   static std::string name(const std::optional<R>*) {
     return Schema<R>::name;
   }
-  static Place place() { return Place{name(static_cast<const T*>(nullptr))}; }
 
+  const std::string name_ = name(static_cast<const T*>(nullptr));
   T& out_;
 };
 
@@ -286,6 +290,7 @@ class EventReader {
  public:
   EventReader(JsonInput& input, std::unique_ptr<Container> answer, size_t budget)
       : input_(input), budget_(budget) {
+    open_.reserve(16);
     open_.push_back(std::move(answer));
   }
 
