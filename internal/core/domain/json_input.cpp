@@ -117,9 +117,11 @@ void JsonInput::pop() {
   } else if (c == '"') {
     // A quote is always the last byte of its chunk, so a skip starts right after it.
     inString_ = true;
+    quotedSkip_.reset();
     if (lastOutside_ == ':') skipBody();
     lastOutside_ = '"';
   } else if (c > ' ') {  // not white space
+    if (c == '-' || (c >= '0' && c <= '9')) quotedSkip_.reset();
     lastOutside_ = static_cast<char>(c);
   }
   if (chunk_.empty()) fill();
@@ -133,6 +135,7 @@ void JsonInput::skipBody() {
   while (end < text_.size() && plain(static_cast<unsigned char>(text_[end]))) ++end;
   if (end < text_.size() && text_[end] == '"' && end - pos_ >= kSkipFrom) {
     skipped_ = text_.substr(pos_, end - pos_);
+    quotedSkip_ = skipped_;
     skippedOnLine_ += end - pos_;
     pos_ = end;
   }
@@ -152,6 +155,13 @@ std::string JsonInput::ErrorText(std::string_view libraryText) const {
     if (fault == std::errc()) {
       text.replace(begin, static_cast<size_t>(end - (text.data() + begin)), std::to_string(read + skippedOnLine_));
     }
+  }
+  // The quoted "" stands for the skipped string, of which the cut keeps only the end.
+  constexpr std::string_view quoted = "last read: '\"\"";
+  const size_t quote = text.find(quoted);
+  if (quotedSkip_ && quote != std::string::npos) {
+    const std::string_view end = quotedSkip_->substr(quotedSkip_->size() - kMaxQuoted);
+    text.replace(quote + quoted.size() - 2, 2, "\"" + std::string(end) + "\"");
   }
   return CapReaderError(text);
 }

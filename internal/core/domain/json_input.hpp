@@ -18,8 +18,9 @@ namespace vexlat::domain {
 // the raw text for its messages), which for an export carrying a file of many
 // megabytes would triple the memory. So a long string of plain ASCII that is a
 // member's value reaches it as "", and the reader copies the body once,
-// straight from the text (TakeSkipped). A member's value is never the token an
-// error names, so only the columns of later errors need mending (ErrorText).
+// straight from the text (TakeSkipped). A member's value is always valid where
+// it stands, so only later errors need mending: their column, and the text
+// they quote when it still includes the string (ErrorText).
 class JsonInput {
  public:
   explicit JsonInput(std::string_view text) : text_(text) { fill(); }
@@ -75,6 +76,10 @@ class JsonInput {
   char lastOutside_ = 0;      // the last byte outside strings that is not white space
   std::optional<std::string_view> skipped_;
   size_t skippedOnLine_ = 0;  // bytes skipped since the last line break
+  // The last skipped body while the library's text of its token still begins
+  // with it: until the next string or number starts, it quotes what follows the
+  // string together with the string.
+  std::optional<std::string_view> quotedSkip_;
 };
 
 // The library's error text with the token it quotes cut to its last bytes (where

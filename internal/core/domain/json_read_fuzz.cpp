@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as every record the service or the configuration file
 // can deliver, both as a first value and as a whole document, and writes back
 // whatever was read. A syntax error must read exactly as the library reports
-// it for the whole text (the skipped bodies put back).
+// it for the whole text (the skipped bodies put back). Each "@@" stands for a
+// long plain text, so that inputs of a few bytes reach the reader's shortcut
+// for long member values.
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -19,6 +21,8 @@
 namespace {
 
 using Json = nlohmann::json;
+
+const std::string kLong(5000, 'x');
 
 // The library's verdict on the text, with the reader's limit on nesting.
 struct Verdict : nlohmann::json_sax<Json> {
@@ -68,7 +72,11 @@ void readBoth(std::string_view text, const std::optional<std::string>& firstErro
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vexlat::domain;
-  std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string expanded(reinterpret_cast<const char*>(data), size);
+  for (size_t at = expanded.find("@@"); at != std::string::npos; at = expanded.find("@@", at + kLong.size())) {
+    expanded.replace(at, 2, kLong);
+  }
+  const std::string_view text = expanded;
   const std::string drained = Drained(text);
   const auto firstError = syntaxError(drained, false);
   const auto wholeError = syntaxError(drained, true);
