@@ -23,14 +23,16 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # Function names in the sanitizers' reports, where LLVM's symbolizer is installed.
 if command -v llvm-symbolizer >/dev/null; then export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer)}; fi
 
-build_seconds=0  # of the lane running, for the summary
+# The running lane's time spent building, for the summary (a build that fails included).
+build_seconds=0 building_since=""
 configure_and_build() {
-  local dir=$1 started=$SECONDS
+  local dir=$1
   shift
   echo "-- build: $dir"
+  building_since=$SECONDS
   cmake -S . -B "$dir" -G Ninja -DVEXLAT_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  build_seconds=$((build_seconds + SECONDS - started))
+  build_seconds=$((build_seconds + SECONDS - building_since)) building_since=""
 }
 
 run_unit_tests() {
@@ -104,6 +106,7 @@ lane="" lane_started=0
 minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 record_lane() {
   local total=$((SECONDS - lane_started))
+  [ -z "$building_since" ] || build_seconds=$((build_seconds + SECONDS - building_since)) building_since=""
   summary+=("$(printf '%-8s %7s %7s %7s  %s' "$lane" "$(minutes "$build_seconds")" \
     "$(minutes $((total - build_seconds)))" "$(minutes "$total")" "$1")")
   lane=""
