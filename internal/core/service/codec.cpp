@@ -28,7 +28,7 @@ bool inWorkingFolderByLink(const std::string& path) {
 
 }  // namespace
 
-Status PullFrom(std::string_view baseUrl) {
+Status PullFrom(std::string_view baseUrl, const PullReport& report) {
   auto conf = conf::Instance();
   if (!conf) return std::unexpected(std::move(conf.error()));
   const conf::Conf& config = **conf;
@@ -37,7 +37,10 @@ Status PullFrom(std::string_view baseUrl) {
   std::error_code noFolder;
   const std::string workingFolder = std::filesystem::current_path(noFolder).string();
 
+  const std::size_t count = config.Languages->size();
+  std::size_t index = 0;
   for (const domain::Language& language : *config.Languages) {
+    if (report.Progress) report.Progress(++index, count, language.Code);
     const std::string path = ExportPath(config.ProjectId, language.Code, config.Platform);
     std::optional<domain::CodecFile> file;
     if (auto status = network::GetFrom(baseUrl, path, file); !status) return status;
@@ -53,10 +56,13 @@ Status PullFrom(std::string_view baseUrl) {
       return RefuseAsConfiguration(file->Filename);
     }
     if (auto status = file::SaveBase64ToFile(file->Base64, *target); !status) return status;
+    if (report.Written) {
+      if (auto status = report.Written(*target); !status) return status;
+    }
   }
   return {};
 }
 
-Status Pull() { return PullFrom(network::BaseURL); }
+Status Pull(const PullReport& report) { return PullFrom(network::BaseURL, report); }
 
 }  // namespace vexlat::service
