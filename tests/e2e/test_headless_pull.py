@@ -116,6 +116,15 @@ def test_without_a_configuration_it_says_how_to_set_one_up(sandbox, workdir, app
     assert list(workdir.iterdir()) == [] and sandbox.log() == []
 
 
+def test_an_unreadable_configuration_is_a_failure_before_any_request(sandbox, workdir, app_env):
+    (workdir / "vexlat.json").write_text("not json")
+    env = dict(app_env, VEXLAT_API_KEY="vexlat-demo-key")
+    status, out, err = run(["pull"], workdir, env)
+    assert (status, out) == (1, "")
+    assert err.endswith("\n") and "run vexlat" not in err, err
+    assert (workdir / "vexlat.json").read_text() == "not json" and sandbox.log() == []
+
+
 @pytest.mark.parametrize("args, status, err", [
     (["pull", "-h"], 0, USAGE),
     (["pull", "--help"], 0, USAGE),
