@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 
+#include "internal/core/file/live_temporaries.hpp"
+
 namespace vexlat::tui::controller {
 namespace {
 
@@ -19,6 +21,8 @@ void onStop(int sig) {
   if (stopping.exchange(true)) {
     for (;;) pause();  // another thread is already ending the process
   }
+  file::BeginQuitting();  // first, so that no temporary file appears after the removal
+  file::RemoveLiveTemporaries();
   _exit(128 + sig);
 }
 
