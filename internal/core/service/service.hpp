@@ -18,8 +18,9 @@ Result<std::vector<domain::Platform>> GetPlatforms();
 struct PullReport {
   // Before a language is requested: its place in the list (from 1), the list's length and its code.
   std::function<void(std::size_t index, std::size_t count, std::string_view code)> Progress;
-  // After a file was written, with the cleaned path it was written to. An error
-  // ends the pull with it, as a failed write would.
+  // After a file was written, with the path it was written to: the containing
+  // folder as the user wrote it, then the cleaned path below it. An error ends
+  // the pull with it, as a failed write would.
   std::function<Status(std::string_view path)> Written;
 };
 
