@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
     std::fputc('\n', stdout);
     return 0;
   }
+  int status = 0;
   try {
-    vexlat::tui::controller::Start();
+    status = vexlat::tui::controller::Start();
   } catch (const std::exception& broken) {
     // A broken invariant: the runtime's guard has restored the terminal while unwinding.
     std::fputs("Alas, there's been an error: ", stdout);
@@ -28,5 +29,5 @@ int main(int argc, char** argv) {
   // Quitting does not wait for background work (a pull may still be blocked in
   // a request): end without static destructors that such work could race with.
   std::fflush(stdout);
-  std::_Exit(0);
+  std::_Exit(status);
 }

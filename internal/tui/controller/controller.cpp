@@ -21,11 +21,11 @@ std::unique_ptr<model::Screen> entryScreen() {
   return check;
 }
 
-void Start() {
+int Start() {
   model::Model host(entryScreen());
   term::Program<model::Msg> program(host);
   auto run = program.Run();
-  if (run) return;
+  if (run) return *run;
   std::fputs("Alas, there's been an error: ", stdout);
   std::fputs(run.error().c_str(), stdout);
   std::fflush(stdout);
