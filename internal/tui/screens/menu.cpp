@@ -3,7 +3,6 @@
 #include "internal/tui/screens/choice_view.hpp"
 #include "internal/tui/screens/pull.hpp"
 #include "internal/tui/styles/styles.hpp"
-#include "internal/tui/utils/utils.hpp"
 
 namespace vexlat::tui::screens {
 
