@@ -1,7 +1,8 @@
 // Client side of the list key benchmark (bench/list_keys): the cost of one key
 // press on the project list (the screen's Update, its View and the renderer's
-// bytes) in a terminal of 100 x 40, for lists of several sizes, measured in
-// interleaved rounds; prints the best round of each size.
+// bytes) in a terminal of 100 x 15, where a long list shows 8 rows, for lists
+// of several sizes, measured in interleaved rounds; prints the best round of
+// each size.
 //
 //   vexlat_list_keys_bench <keys per round> <rounds> <rows>...
 
@@ -21,6 +22,9 @@ namespace {
 
 using namespace vexlat;
 
+constexpr int kWidth = 100;
+constexpr int kHeight = 15;
+
 // A project list on screen with `rows` projects, as after its answer arrived.
 struct OnScreen {
   tui::model::Model model{tui::screens::NewProjectListScreen()};
@@ -32,8 +36,8 @@ struct OnScreen {
     for (std::size_t i = 0; i < rows; ++i)
       loaded.projects.push_back({"prj-" + std::to_string(i), "Project number " + std::to_string(i), std::nullopt});
     model.Update(tui::model::Msg{std::move(loaded)});
-    model.Update(tui::model::Msg{term::WindowSizeMsg{100, 40}});
-    renderer.Resize(100, 40);
+    model.Update(tui::model::Msg{term::WindowSizeMsg{kWidth, kHeight}});
+    renderer.Resize(kWidth, kHeight);
     renderer.Render(model.View());
   }
 
