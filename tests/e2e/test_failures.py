@@ -63,12 +63,9 @@ def test_a_status_text_wraps_at_30_columns(start_app, sandbox, workdir):
     assert app.wait_exit() == 1
 
 
-def test_a_library_text_wraps_at_30_columns_and_nothing_is_cut(start_app, app_env, sandbox, workdir, tmp_path):
-    # A certificate store without the sandbox's authority: libcurl's own text.
-    other_ca = tmp_path / "other-ca.pem"
-    other_ca.write_text(open("/etc/ssl/certs/ca-certificates.crt").read() if os.path.exists(
-        "/etc/ssl/certs/ca-certificates.crt") else "")
-    app_env["SSL_CERT_FILE"] = str(other_ca)
+def test_a_library_text_wraps_at_30_columns_and_nothing_is_cut(start_app, app_env, sandbox, workdir):
+    # The sandbox's second authority, which did not sign its certificate: libcurl's own text.
+    app_env["SSL_CERT_FILE"] = os.path.join(os.path.dirname(sandbox.ca_file), "untrusted-ca.pem")
     write_conf(workdir, sandbox.demo_key, "prj-5f2a91", "json")
     app = start_app(columns=30, rows=20)
     app.wait_for("Press Enter or q to exit")
