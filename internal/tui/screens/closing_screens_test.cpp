@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "internal/core/service/pull_guard.hpp"
+#include "internal/term/printable.hpp"
 #include "internal/term/width.hpp"
 #include "internal/tui/screens/done.hpp"
 #include "internal/tui/screens/error.hpp"
@@ -110,6 +113,21 @@ TEST(ClosingScreensTest, ErrorViewWrapsItsTextToTheWidth) {
       if (line == hint) continue;  // the foot line is the terminal's to cut
       EXPECT_LE(term::StringWidth(line), c.width) << c.label << ": " << line;
     }
+  }
+}
+
+// A name's line breaks arrive escaped in the core's notation, which the screen's
+// own escaping leaves as it is: the refusal stays one line, its parts in order.
+TEST(ClosingScreensTest, ARefusedNameCannotAddOrReorderLines) {
+  for (const char* name : {"../a\nb", "../a\r\nb", "../a\xC2\x85" "b", "../a\xE2\x80\xA8" "b\xE2\x80\xA9"}) {
+    const auto refusal = service::GuardPullTarget("locales/", {}, {"fr", "French", false}, name);
+    ASSERT_FALSE(refusal) << name;
+    const std::string& text = refusal.error().text;
+    EXPECT_EQ(term::Printable(text, term::LineBreaks::Keep), text) << text;
+    Host host(NewErrorScreen(text));
+    const auto lines = host.ViewLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return !line.empty(); }), 2)
+        << text;
   }
 }
 
