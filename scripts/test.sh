@@ -78,10 +78,20 @@ done < <(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort)
 echo "fuzz: ${fuzz_passed} passed, 0 failed"
 elapsed "fuzzed"
 
+echo "== chaos: headless pulls against a sandbox that answers at random"
+# A fixed seed gates the run; a new seed each run is reported only (a finding
+# is replayed with its seed: see bench/chaos).
+status=0
+chaos=(/usr/bin/python3 bench/chaos --vexlat build/test/vexlat --port "$E2E_PORT" --workers 8)
+"${chaos[@]}" --pulls 300 --seed 20261216 || status=1
+new_seed=$(date +%s)
+"${chaos[@]}" --pulls 150 --seed "$new_seed" ||
+  echo "chaos: seed $new_seed broke invariants (reported, not gating)"
+elapsed "chaos runs"
+
 echo "== end-to-end tests"
 export VEXLAT_BUILD_DIR="$PWD/build/test"
 export VEXLAT_E2E_PORT="$E2E_PORT"
-status=0
 /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e || status=$?
 elapsed "end-to-end tests run"
 # pytest's 5 means no test was collected, which must not pass silently.

@@ -233,8 +233,9 @@ class Chaos:
             size = rng.choice([1, 2, 4, 8, 24]) << 20
             big = rng.randbytes(size)
             name = record["filename"]
-            return Answer("large file", "ok", _json_bytes(_file_record(name, big, rng.choice(["bare", "lines"]))),
-                          detail=f"{size >> 20} MiB", file=_file_facts(name, big))
+            form = rng.choice(["bare", "lines", "data-url"])
+            return Answer("large file", "ok", _json_bytes(_file_record(name, big, form)),
+                          detail=f"{size >> 20} MiB, {form}", file=_file_facts(name, big))
         if roll < 0.86:
             template, verdict = rng.choice(NAME_ROWS)
             name = template.replace("{code}", _export_parts(path)[1])
