@@ -7,148 +7,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <random>
-#include <vector>
 
 #include "internal/core/file/base64.hpp"
+#include "internal/core/file/folder_walk.hpp"
+#include "internal/core/file/live_temporaries.hpp"
+#include "internal/core/file/storage.hpp"
+#include "internal/core/file/sys_error.hpp"
+#include "internal/core/file/temp_file.hpp"
 
 namespace vexlat::file {
 namespace {
-
-// Errors of the system read "<operation> <path>: <reason>".
-std::unexpected<Error> sysError(std::string_view op, std::string_view path, int err) {
-  return Fail(std::string(op) + " " + std::string(path) + ": " + std::strerror(err));
-}
-
-// The folder part of `path`, cleaned lexically; "." when it has no separator.
-std::string folderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  std::string folder = std::filesystem::path(path.substr(0, slash)).lexically_normal().string();
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder.empty() ? "." : folder;
-}
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-  if (folder == ".") return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
-// Flushes `fd` to stable storage. On macOS fsync stops at the drive's write
-// cache and only F_FULLFSYNC goes through it; where a file system refuses that,
-// fsync is the best there is (the platform's own tools fall back the same way).
-int syncToStableStorage(int fd) {
-#ifdef F_FULLFSYNC
-  if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
-#endif
-  return ::fsync(fd);
-}
-
-std::uint32_t randomNumber() {
-  thread_local std::mt19937 engine{std::random_device{}()};
-  return static_cast<std::uint32_t>(engine());
-}
-
-// An exclusively created temporary file; closed and removed when it goes out of scope.
-class TempFile {
- public:
-  TempFile() = default;
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!name_.empty()) ::unlink(name_.c_str());
-  }
-
-  // `prefix` is the name pattern without its final "*", which is replaced by a
-  // random number; a name already taken is replaced by another.
-  Status Create(const std::string& folder, const std::string& prefix) {
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-      std::string name = joinPath(folder, prefix + std::to_string(randomNumber()));
-      int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd >= 0) {
-        fd_ = fd;
-        name_ = std::move(name);
-        return {};
-      }
-      if (errno != EEXIST) return sysError("open", name, errno);
-    }
-    return sysError("open", joinPath(folder, prefix + "*"), EEXIST);
-  }
-
-  Status Write(std::string_view data) {
-    while (!data.empty()) {
-      ssize_t n = ::write(fd_, data.data(), data.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return sysError("write", name_, errno);
-      }
-      data.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
-  }
-
-  // Set on the open file, so that no link swapped in by name meanwhile is followed.
-  void SetMode(mode_t mode) { (void)::fchmod(fd_, mode); }  // best effort: the content matters more
-
-  Status Sync() {
-    if (syncToStableStorage(fd_) != 0) return sysError("sync", name_, errno);
-    return {};
-  }
-
-  Status Close() {
-    int fd = fd_;
-    fd_ = -1;  // never closed twice, even when closing fails
-    if (::close(fd) != 0) return sysError("close", name_, errno);
-    return {};
-  }
-
-  Status RenameTo(const std::string& target) {
-    if (::rename(name_.c_str(), target.c_str()) != 0) {
-      return Fail("rename " + name_ + " " + target + ": " + std::strerror(errno));
-    }
-    return {};
-  }
-
- private:
-  int fd_ = -1;
-  std::string name_;
-};
-
-// Creates `folder` and its missing parents with 0755 (less the umask), in
-// loops rather than a recursion so that a deep path costs no stack: up from the
-// folder to the deepest one that exists, then down making the missing ones.
-Status makeFolders(const std::string& folder) {
-  std::vector<std::size_t> missingEnds;  // where each missing prefix ends, deepest first
-  for (std::size_t end = folder.size(); end > 0;) {
-    const std::string prefix = folder.substr(0, end);
-    struct stat st {};
-    if (::stat(prefix.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return sysError("mkdir", prefix, ENOTDIR);
-      break;
-    }
-    // Not there, or a file on the way (reported when the walk reaches it); any
-    // other failure (permission, a loop of links) ends the walk here.
-    if (errno != ENOENT && errno != ENOTDIR) return sysError("stat", prefix, errno);
-    missingEnds.push_back(end);
-    const auto slash = end > 1 ? folder.rfind('/', end - 1) : std::string::npos;
-    end = (slash == std::string::npos || slash == 0) ? 0 : slash;
-  }
-  for (auto it = missingEnds.rbegin(); it != missingEnds.rend(); ++it) {
-    const std::string prefix = folder.substr(0, *it);
-    if (::mkdir(prefix.c_str(), 0755) == 0) continue;
-    const int err = errno;
-    // Someone else may have made it meanwhile.
-    struct stat st {};
-    if (err == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    return sysError("mkdir", prefix, err);
-  }
-  return {};
-}
 
 // What the file system would refuse with ENAMETOOLONG, refused before any of
 // it is touched, with the path shortened in the text.
@@ -173,23 +41,67 @@ Status checkPathLimits(std::string_view path) {
   return {};
 }
 
-// One whole-file write straight onto `path` (0644 less the umask when created);
-// never through a symbolic link, which would truncate whatever it points at.
-Status writeDirect(const std::string& path, std::string_view data) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return sysError("open", path, errno);
+// Whether `path` is a plain relative path: no leading "/", no empty, "." or ".." element.
+bool isCleanRelative(std::string_view path) {
+  if (path.empty()) return false;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view element = path.substr(start, slash - start);
+    if (element.empty() || element == "." || element == "..") return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+Status writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return sysError("write", path, err);
+      return Fail(std::strerror(errno));
     }
-    data.remove_prefix(static_cast<size_t>(n));
+    data.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::close(fd) != 0) return sysError("close", path, errno);
   return {};
+}
+
+// The fallback when the rename failed (a target mounted in place refuses it):
+// the bytes go straight into the regular file `name` of `folderFd`, never
+// through a link. The file is not emptied first: its length is reserved, then
+// written over and cut to the new length, so that running out of space leaves
+// the previous content whole. A file made here and not finished is removed.
+// Any failure returns the rename's error, with a warning when the previous
+// content was touched.
+Status writeDirect(int folderFd, const std::string& name, std::string_view shown, std::string_view data,
+                   const Error& renameError) {
+  if (QuittingHasBegun()) return std::unexpected(renameError);
+  bool created = false;
+  // O_NONBLOCK: a FIFO without a reader is refused at once instead of waited on.
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::openat(folderFd, name.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::openat(folderFd, name.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    created = fd >= 0;
+  }
+  if (fd < 0) return std::unexpected(renameError);
+  const auto untouched = [&] {
+    ::close(fd);
+    if (created) ::unlinkat(folderFd, name.c_str(), 0);
+    return std::unexpected(renameError);
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return untouched();
+  const auto length = static_cast<off_t>(data.size());
+  if (ReserveSpace(fd, length) != 0) return untouched();
+  bool written = writeAll(fd, data).has_value() && ::ftruncate(fd, length) == 0 && SyncToStableStorage(fd) == 0;
+  written = (::close(fd) == 0) && written;
+  if (written) return {};
+  if (created) {
+    ::unlinkat(folderFd, name.c_str(), 0);
+    return std::unexpected(renameError);
+  }
+  return Fail(renameError.text + " (direct write failed: " + std::string(shown) + " may be damaged)");
 }
 
 }  // namespace
@@ -198,18 +110,23 @@ Result<bool> Exists(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return true;
   if (errno == ENOENT) return false;
-  return sysError("stat", path, errno);
+  return SysError("stat", path, errno);
 }
 
 Status WriteJsonTextFile(const std::string& path, std::string_view json) {
   // The temporary file lies beside the target so that the rename never
   // crosses a file system.
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto folderFd = OpenFolder(folder, false);
+  if (!folderFd) return std::unexpected(folderFd.error());
   TempFile temp;
-  // Hidden, since a copy left behind by a quit holds the API key.
-  if (auto st = temp.Create(folderOf(path), ".json-"); !st) return st;
+  // Hidden, and listed among the live temporaries, since a copy left behind holds the API key.
+  if (auto st = temp.Create(folderFd->Get(), folder, ".json-"); !st) return st;
   if (auto st = temp.Write(json); !st) return st;
   if (auto st = temp.Sync(); !st) return st;
-  return temp.RenameTo(path);
+  return temp.RenameTo(name, path);
 }
 
 namespace {
@@ -228,7 +145,7 @@ Status readAll(int fd, const std::string& path, std::string& data, std::size_t l
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return sysError("read", path, errno);
+      return SysError("read", path, errno);
     }
     data.append(buffer, static_cast<size_t>(n));
   }
@@ -239,7 +156,7 @@ Status readAll(int fd, const std::string& path, std::string& data, std::size_t l
 
 Result<std::string> GetDataFromFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return sysError("open", path, errno);
+  if (fd < 0) return SysError("open", path, errno);
   const FdCloser closer{fd};
   std::string data;
   struct stat st {};
@@ -252,10 +169,10 @@ Result<std::string> GetDataFromRegularFile(const std::string& path, std::size_t 
                                            std::string_view limitText) {
   // O_NONBLOCK: opening a FIFO that no one writes to returns at once, for the check below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return sysError("open", path, errno);
+  if (fd < 0) return SysError("open", path, errno);
   const FdCloser closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return sysError("stat", path, errno);
+  if (::fstat(fd, &st) != 0) return SysError("stat", path, errno);
   if (!S_ISREG(st.st_mode)) return Fail(path + " is not a regular file");
   const std::string tooLarge = path + " is larger than " + std::string(limitText);
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return Fail(tooLarge);
@@ -267,28 +184,44 @@ Result<std::string> GetDataFromRegularFile(const std::string& path, std::size_t 
   return data;
 }
 
-Status SaveBase64ToFile(std::string_view base64, const std::string& path) {
+Status SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
+                        const std::string& relativePath) {
   if (base64.empty()) return Fail("empty base64 input");
-  if (path.empty()) return Fail("empty path");
-  if (auto st = checkPathLimits(path); !st) return st;
+  if (relativePath.empty()) return Fail("empty path");
+  const std::string target = ShownPath(containingFolder, relativePath);
+  if (!isCleanRelative(relativePath)) {
+    return Fail("Refusing to write the file \"" + target + "\": its path is not a plain path below its folder");
+  }
+  if (auto st = checkPathLimits(target); !st) return st;
   auto bytes = DecodePayload(base64);
   if (!bytes) return std::unexpected(bytes.error());
 
-  std::string folder = folderOf(path);
-  if (folder != ".") {
-    if (auto st = makeFolders(folder); !st) return st;
+  const auto slash = relativePath.rfind('/');
+  const std::string folders = slash == std::string::npos ? "" : relativePath.substr(0, slash);
+  const std::string name = slash == std::string::npos ? relativePath : relativePath.substr(slash + 1);
+  auto top = OpenFolder(containingFolder, true);
+  if (!top) return std::unexpected(top.error());
+  auto folder = WalkBelow(*top, containingFolder, folders, target);
+  if (!folder) return std::unexpected(folder.error());
+  const std::string folderShown = ShownPath(containingFolder, folders);
+
+  // The rename would replace a link at the target rather than follow it, but
+  // a link there is as much the user's as one on the way: it is left alone.
+  struct stat st {};
+  if (::fstatat(folder->Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    return RefuseLink(target, target);
   }
   TempFile temp;
-  if (auto st = temp.Create(folder, ".tmp-"); !st) return st;
-  if (auto st = temp.Write(*bytes); !st) return st;
+  if (auto made = temp.Create(folder->Get(), folders.empty() ? containingFolder : folderShown, ".tmp-"); !made) {
+    return made;
+  }
+  if (auto written = temp.Write(*bytes); !written) return written;
   temp.SetMode(0644);
-  if (auto st = temp.Sync(); !st) return st;
-  if (auto st = temp.Close(); !st) return st;
-  auto renamed = temp.RenameTo(path);
+  if (auto synced = temp.Sync(); !synced) return synced;
+  if (auto closed = temp.Close(); !closed) return closed;
+  auto renamed = temp.RenameTo(name, target);
   if (renamed) return {};
-  // A rename that fails gets one direct, non-atomic write as a fallback.
-  if (writeDirect(path, *bytes)) return {};
-  return renamed;
+  return writeDirect(folder->Get(), name, target, *bytes, renamed.error());
 }
 
 }  // namespace vexlat::file

@@ -12,7 +12,8 @@ namespace vexlat::file {
 // True when something exists at `path` (symbolic links followed).
 Result<bool> Exists(const std::string& path);
 
-// Writes `json` atomically to `path` (hidden temp file ".json-*" beside it, 0600, flushed, renamed).
+// Writes `json` atomically to `path` (hidden temp file ".json-*" beside it,
+// 0600, listed among the live temporaries, flushed, renamed).
 Status WriteJsonTextFile(const std::string& path, std::string_view json);
 
 template <class T>
@@ -31,8 +32,19 @@ Result<std::string> GetDataFromFile(const std::string& path);
 Result<std::string> GetDataFromRegularFile(const std::string& path, std::size_t maxBytes,
                                            std::string_view limitText);
 
-// Decodes bare base64 or a data URL and writes the bytes atomically to `path`
-// (0644); a path the system would find too long is refused before the disk is touched.
-Status SaveBase64ToFile(std::string_view base64, const std::string& path);
+// Decodes bare base64 or a data URL and writes the bytes atomically (0644) to
+// `relativePath` below `containingFolder`. The containing folder is used by its
+// path as written ("" for the working folder) and made when missing; below it
+// the folders are walked one by one without following any symbolic link (a
+// link there, or at the file itself, refuses the write) and made when missing
+// (0755), and the file is written and renamed inside the last one, so that
+// nothing swapped in meanwhile redirects it. `relativePath` is a clean
+// "/"-separated path ("." and ".." elements, empty ones and a leading "/" are
+// refused). A path the system would find too long is refused before the disk
+// is touched. When the rename fails (a target mounted in place), the bytes are
+// written straight into the file without emptying it first, unless quitting
+// has begun.
+Status SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
+                        const std::string& relativePath);
 
 }  // namespace vexlat::file

@@ -162,7 +162,7 @@ TEST_F(FileTest, FailedTempWriteKeepsTheTarget) {
   small.rlim_cur = 16;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   auto json = CreateFormatedJsonFile("conf.json", domain::Language{.Code = longName, .Name = "", .Main = false});
-  auto data = SaveBase64ToFile(longBase64, "data.bin");
+  auto data = SaveBase64ToFile(longBase64, "", "data.bin");
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
 
@@ -179,72 +179,90 @@ TEST_F(FileTest, FailedTempWriteKeepsTheTarget) {
 
 TEST_F(FileTest, SaveBase64ChecksInputBeforePath) {
   struct Row {
-    std::string base64, path, error;
+    std::string base64, folder, path, error;
   };
+  const std::string notPlain = "\": its path is not a plain path below its folder";
   const Row rows[] = {
-      {"", "", "empty base64 input"},
-      {"", "out", "empty base64 input"},
-      {"YQ==", "", "empty path"},
-      {"YQ=", "out", "illegal base64 data at input byte 2"},
+      {"", "", "", "empty base64 input"},
+      {"", "", "out", "empty base64 input"},
+      {"YQ==", "", "", "empty path"},
+      {"YQ==", "out/", "", "empty path"},
+      {"YQ=", "", "out", "illegal base64 data at input byte 2"},
+      {"YQ=", "out/", "x", "illegal base64 data at input byte 2"},
+      // Below the containing folder the path must already be clean: nothing climbs out of it.
+      {"YQ==", "out/", "../escaped", "Refusing to write the file \"out/../escaped" + notPlain},
+      {"YQ==", "", "a/./b", "Refusing to write the file \"a/./b" + notPlain},
+      {"YQ==", "", "a//b", "Refusing to write the file \"a//b" + notPlain},
+      {"YQ==", "", "a/", "Refusing to write the file \"a/" + notPlain},
+      {"YQ==", "", "/etc/x", "Refusing to write the file \"/etc/x" + notPlain},
   };
   for (const Row& row : rows) {
-    auto r = SaveBase64ToFile(row.base64, row.path);
-    ASSERT_FALSE(r);
+    auto r = SaveBase64ToFile(row.base64, row.folder, row.path);
+    ASSERT_FALSE(r) << row.folder << row.path;
     EXPECT_EQ(r.error().text, row.error);
   }
-  EXPECT_FALSE(fs::exists("out"));
+  EXPECT_TRUE(fs::is_empty(".")) << "nothing made, not even the containing folder";
 }
 
 TEST_F(FileTest, SaveBase64WritesFoldersAndPermissions) {
   struct Row {
-    std::string base64, path, content;
+    std::string base64, folder, path, content;
   };
   const Row rows[] = {
-      {"YWJj", "plain.txt", "abc"},
-      {"data:application/json;base64,e30=", "a/b/c.json", "{}"},
-      {"data:;base64,", "empty.txt", ""},
-      {"YQ==", "./y//z.txt", "a"},
-      {"YWI=", "a/b/c.json", "ab"},  // replaces the earlier file whole
+      {"YWJj", "", "plain.txt", "abc"},
+      {"data:application/json;base64,e30=", "", "a/b/c.json", "{}"},
+      {"data:;base64,", "", "empty.txt", ""},
+      // The containing folder as the user wrote it, made with its parents.
+      {"YQ==", "./y//", "z.txt", "a"},
+      {"YQ==", "deep/er/", "x/f", "a"},
+      {"YQ==", fs::absolute("abs").string() + "/", "f", "a"},
+      {"YWI=", "a/", "b/c.json", "ab"},  // replaces the earlier file whole
   };
   for (const Row& row : rows) {
-    auto r = SaveBase64ToFile(row.base64, row.path);
-    ASSERT_TRUE(r) << row.path << ": " << r.error().text;
-    EXPECT_EQ(read(row.path), row.content) << row.path;
-    EXPECT_EQ(mode(row.path), 0644u) << row.path;
+    auto r = SaveBase64ToFile(row.base64, row.folder, row.path);
+    const std::string path = row.folder + row.path;
+    ASSERT_TRUE(r) << path << ": " << r.error().text;
+    EXPECT_EQ(read(path), row.content) << path;
+    EXPECT_EQ(mode(path), 0644u) << path;
   }
-  EXPECT_EQ(mode("a"), 0755u);
-  EXPECT_EQ(mode("a/b"), 0755u);
-  EXPECT_EQ(mode("y"), 0755u);
+  for (const char* folder : {"a", "a/b", "y", "deep", "deep/er", "deep/er/x", "abs"}) {
+    EXPECT_EQ(mode(folder), 0755u) << folder;
+    EXPECT_TRUE(leftovers(folder).empty()) << folder;
+  }
   EXPECT_TRUE(leftovers().empty());
-  EXPECT_TRUE(leftovers("a/b").empty());
 
   write("mode.txt", "old");
   ::chmod("mode.txt", 0600);
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", "mode.txt"));
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "", "mode.txt"));
   EXPECT_EQ(mode("mode.txt"), 0644u);
 
   ::umask(077);
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", "masked/f"));
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "", "masked/f"));
   EXPECT_EQ(mode("masked"), 0700u);
   EXPECT_EQ(mode("masked/f"), 0644u);
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "top/", "f"));
+  EXPECT_EQ(mode("top"), 0700u);
 }
 
 TEST_F(FileTest, SaveBase64FailuresLeaveNoTrace) {
   fs::create_directory("target");
   write("target/keep", "x");
-  auto folder = SaveBase64ToFile("YWJj", "target");
+  auto folder = SaveBase64ToFile("YWJj", "", "target");
   ASSERT_FALSE(folder);
   EXPECT_TRUE(folder.error().text.starts_with("rename .tmp-")) << folder.error().text;
   EXPECT_TRUE(fs::is_directory("target"));
   EXPECT_TRUE(leftovers().empty());
 
   write("afile", "x");
-  auto blocked = SaveBase64ToFile("YWJj", "afile/sub/out");
+  auto blocked = SaveBase64ToFile("YWJj", "", "afile/sub/out");
   ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.error().text, "mkdir afile: Not a directory");
+  EXPECT_EQ(blocked.error().text, "open afile: Not a directory");
   EXPECT_EQ(read("afile"), "x");
+  auto blockedAbove = SaveBase64ToFile("YWJj", "afile/sub/", "out");
+  ASSERT_FALSE(blockedAbove);
+  EXPECT_EQ(blockedAbove.error().text, "mkdir afile: Not a directory");
 
-  auto bad = SaveBase64ToFile("!!!!", "new/out");
+  auto bad = SaveBase64ToFile("!!!!", "new/", "out");
   ASSERT_FALSE(bad);
   EXPECT_FALSE(fs::exists("new"));
 }
@@ -265,7 +283,7 @@ TEST_F(FileTest, SaveBase64RefusesPathsPastTheSystemLimits) {
       {std::string(NAME_MAX + 1, 'm'), "The name mmmm"},
   };
   for (const auto& row : rows) {
-    auto r = SaveBase64ToFile("YQ==", row.path);
+    auto r = SaveBase64ToFile("YQ==", "", row.path);
     ASSERT_FALSE(r) << row.path.size();
     EXPECT_TRUE(r.error().text.starts_with(row.start)) << r.error().text;
     EXPECT_LT(r.error().text.size(), 200u);
@@ -275,59 +293,77 @@ TEST_F(FileTest, SaveBase64RefusesPathsPastTheSystemLimits) {
   std::string withinLimits;
   while (withinLimits.size() + 40 < PATH_MAX) withinLimits += "d/";  // room for the temporary name
   withinLimits += "f.json";
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", withinLimits));
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "", withinLimits));
   EXPECT_EQ(read(withinLimits), "a");
   std::string longest(NAME_MAX, 'n');
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", "x/" + longest));
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "x/", longest));
   EXPECT_EQ(read("x/" + longest), "a");
 }
 
 // Real file-system obstacles where folders must be made or the file must go.
+// Below the containing folder no link is followed, the user's own included:
+// git does not write through a linked folder either. Above it, the path is
+// the user's to choose.
 TEST_F(FileTest, SaveBase64MeetsLinksAndFifos) {
   fs::create_directory("outside");
   write("outside/victim", "keep");
   ::chmod("outside/victim", 0600);
+  fs::create_directories(".git");
+  write(".git/config", "[core]");
+  fs::create_directories("locales");
+  fs::create_symlink("../.git", "locales/shared");
   fs::create_symlink("loop", "loop");
   ASSERT_EQ(::mkfifo("fifo", 0600), 0);
   ASSERT_EQ(::mkfifo("pipe.json", 0600), 0);
   fs::create_symlink("outside/victim", "link.json");
   fs::create_symlink("outside", "linked");
 
+  const auto link = [](const std::string& target, const std::string& link) {
+    return "Refusing to write the file \"" + target + "\": \"" + link + "\" is a symbolic link, which is never followed";
+  };
   struct Row {
-    const char* path;
-    const char* error;  // nullptr: written as a regular file at `path`
+    std::string folder, path;
+    std::string error;  // empty: written as a regular file at folder + path
   };
   const Row rows[] = {
-      // The walk up stops at the first failure that is not a missing folder.
-      {"loop/sub/f", "stat loop/sub: Too many levels of symbolic links"},
-      {"fifo/sub/f", "mkdir fifo: Not a directory"},
-      // The rename replaces a FIFO or a link; neither is opened or followed.
-      {"pipe.json", nullptr},
-      {"link.json", nullptr},
-      // A link to a folder, used by name, is the user's own choice.
-      {"linked/new/f.json", nullptr},
+      {"locales/", "shared/config", link("locales/shared/config", "locales/shared")},
+      {"", "linked/new/f.json", link("linked/new/f.json", "linked")},
+      {"", "loop/sub/f", link("loop/sub/f", "loop")},
+      {"", "link.json", link("link.json", "link.json")},
+      {"", "fifo/sub/f", "open fifo: Not a directory"},
+      {"loop/", "f", "stat loop: Too many levels of symbolic links"},
+      // The rename replaces a FIFO; it is never opened.
+      {"", "pipe.json", ""},
+      // A link to a folder named by the user as the containing folder is the user's choice.
+      {"linked/", "new/f.json", ""},
   };
   for (const Row& row : rows) {
-    auto r = SaveBase64ToFile("YQ==", row.path);
-    if (row.error != nullptr) {
-      ASSERT_FALSE(r) << row.path;
+    const std::string path = row.folder + row.path;
+    auto r = SaveBase64ToFile("YQ==", row.folder, row.path);
+    if (!row.error.empty()) {
+      ASSERT_FALSE(r) << path;
       EXPECT_EQ(r.error().text, row.error);
       continue;
     }
-    ASSERT_TRUE(r) << row.path << ": " << r.error().text;
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(row.path))) << row.path;
-    EXPECT_EQ(read(row.path), "a");
-    EXPECT_EQ(mode(row.path), 0644u) << row.path;
+    ASSERT_TRUE(r) << path << ": " << r.error().text;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
+    EXPECT_EQ(read(path), "a");
+    EXPECT_EQ(mode(path), 0644u) << path;
   }
   EXPECT_EQ(read("outside/victim"), "keep");
   EXPECT_EQ(mode("outside/victim"), 0600u);
+  EXPECT_EQ(read(".git/config"), "[core]");
+  EXPECT_TRUE(fs::is_symlink("link.json"));
   EXPECT_EQ(read("outside/new/f.json"), "a");
-  EXPECT_TRUE(leftovers().empty());
+  for (const char* folder : {".", "outside", "outside/new", ".git", "locales"}) {
+    EXPECT_TRUE(leftovers(folder).empty()) << folder;
+  }
 }
 
-// When the rename is refused, the direct write must not follow a link at the
-// target. A sticky, world-writable folder refuses an unprivileged process the
-// rename onto root's link, while the link's file would let it write.
+// A link at the target is refused, and the direct write after a refused rename
+// never follows one either. A sticky, world-writable folder refuses an
+// unprivileged process the rename onto root's link, while the link's file
+// would let it write.
 TEST_F(FileTest, FallbackWriteNeverFollowsALink) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   fs::permissions(dir_, fs::perms::all);  // the other user must reach the folder
@@ -342,12 +378,12 @@ TEST_F(FileTest, FallbackWriteNeverFollowsALink) {
   if (child == 0) {
     constexpr uid_t nobody = 65534;
     if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
-    ::_exit(SaveBase64ToFile("YQ==", "sticky/target.json") ? 1 : 0);
+    ::_exit(SaveBase64ToFile("YQ==", "", "sticky/target.json") ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the rename's error is returned";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write is refused";
   EXPECT_EQ(read("victim"), "keep");
   EXPECT_TRUE(fs::is_symlink("sticky/target.json"));
   EXPECT_TRUE(leftovers("sticky").empty());

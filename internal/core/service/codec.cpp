@@ -26,6 +26,18 @@ bool inWorkingFolderByLink(const std::string& path) {
          there.st_ino == here.st_ino;
 }
 
+// The checked, cleaned target below `containingFolder`: CheckTarget has made
+// sure that its elements begin with those of the folder, cleaned the same way.
+std::string belowFolder(const std::string& containingFolder, const std::string& target) {
+  std::size_t skip = 0;
+  for (const auto& element : std::filesystem::path(containingFolder).lexically_normal()) {
+    if (!element.empty() && element != "." && element != "/") ++skip;
+  }
+  std::size_t start = target.starts_with('/') ? 1 : 0;
+  for (; skip > 0; --skip) start = target.find('/', start) + 1;
+  return target.substr(start);
+}
+
 }  // namespace
 
 Status PullFrom(std::string_view baseUrl) {
@@ -52,7 +64,12 @@ Status PullFrom(std::string_view baseUrl) {
         inWorkingFolderByLink(*target)) {
       return RefuseAsConfiguration(file->Filename);
     }
-    if (auto status = file::SaveBase64ToFile(file->Base64, *target); !status) return status;
+    const std::string containingFolder = ContainingFolder(config.TranslationsPath);
+    if (auto status =
+            file::SaveBase64ToFile(file->Base64, containingFolder, belowFolder(containingFolder, *target));
+        !status) {
+      return status;
+    }
   }
   return {};
 }

@@ -169,7 +169,8 @@ TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
     const char* notWritten;
   } rows[] = {
       {"shared/../fr.json", "locales/fr.json", "elsewhere/fr.json"},
-      {"shared/fr.json", "elsewhere/deep/fr.json", nullptr},
+      // A link below the translations folder is never followed, the user's own included.
+      {"shared/fr.json", nullptr, "elsewhere/deep/fr.json"},
       {"shared/../sub/../../locales/en.json", "locales/en.json", "elsewhere/locales/en.json"},
   };
   for (const auto& row : rows) {
@@ -177,8 +178,14 @@ TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
     configure("json", "locales/", {{"fr", "French", false}});
     serveFile("fr", "json", std::string(R"({"filename": ")") + row.filename + R"(", "base64": "aGVsbG8="})");
     auto status = PullFrom(base());
-    ASSERT_TRUE(status) << row.filename << ": " << status.error().text;
-    EXPECT_EQ(readFile(row.written), "hello") << row.filename;
+    if (row.written == nullptr) {
+      ASSERT_FALSE(status) << row.filename;
+      EXPECT_EQ(status.error().text, "Refusing to write the file \"locales/shared/fr.json\": \"locales/shared\" "
+                                     "is a symbolic link, which is never followed");
+    } else {
+      ASSERT_TRUE(status) << row.filename << ": " << status.error().text;
+      EXPECT_EQ(readFile(row.written), "hello") << row.filename;
+    }
     if (row.notWritten) {
       EXPECT_FALSE(fs::exists(row.notWritten)) << row.filename;
     }

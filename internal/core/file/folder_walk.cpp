@@ -1,0 +1,112 @@
+#include "internal/core/file/folder_walk.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "internal/core/file/sys_error.hpp"
+
+namespace vexlat::file {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Creates `folder` and its missing parents, in loops rather than a recursion so
+// that a deep path costs no stack: up from the folder to the deepest one that
+// exists, then down making the missing ones.
+Status makeFolders(const std::string& folder) {
+  std::vector<std::size_t> missingEnds;  // where each missing prefix ends, deepest first
+  for (std::size_t end = folder.size(); end > 0;) {
+    const std::string prefix = folder.substr(0, end);
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return SysError("mkdir", prefix, ENOTDIR);
+      break;
+    }
+    // Not there, or a file on the way (reported when the walk reaches it); any
+    // other failure (permission, a loop of links) ends the walk here.
+    if (errno != ENOENT && errno != ENOTDIR) return SysError("stat", prefix, errno);
+    missingEnds.push_back(end);
+    const auto slash = end > 1 ? folder.rfind('/', end - 1) : std::string::npos;
+    end = (slash == std::string::npos || slash == 0) ? 0 : slash;
+  }
+  for (auto it = missingEnds.rbegin(); it != missingEnds.rend(); ++it) {
+    const std::string prefix = folder.substr(0, *it);
+    if (::mkdir(prefix.c_str(), 0755) == 0) continue;
+    const int err = errno;
+    // Someone else may have made it meanwhile.
+    struct stat st {};
+    if (err == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    return SysError("mkdir", prefix, err);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unexpected<Error> RefuseLink(std::string_view target, std::string_view link) {
+  return Fail("Refusing to write the file \"" + std::string(target) + "\": \"" + std::string(link) +
+              "\" is a symbolic link, which is never followed");
+}
+
+FolderFd& FolderFd::operator=(FolderFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FolderFd::~FolderFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<FolderFd> OpenFolder(std::string_view folder, bool create) {
+  std::string path(folder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty()) path = ".";
+  if (create && path != ".") {
+    if (auto made = makeFolders(path); !made) return std::unexpected(made.error());
+  }
+  const int fd = ::open(path.c_str(), kFolderFlags);
+  if (fd < 0) return SysError("open", path, errno);
+  return FolderFd(fd);
+}
+
+Result<FolderFd> WalkBelow(const FolderFd& start, std::string_view startShown, std::string_view folders,
+                           std::string_view target) {
+  FolderFd current(::dup(start.Get()));
+  if (current.Get() < 0) return SysError("open", startShown.empty() ? "." : startShown, errno);
+  std::string shown(startShown);
+  while (!folders.empty()) {
+    const auto slash = folders.find('/');
+    const std::string element(folders.substr(0, slash));
+    folders = slash == std::string_view::npos ? std::string_view() : folders.substr(slash + 1);
+    shown = ShownPath(shown, element);
+
+    int fd = ::openat(current.Get(), element.c_str(), kFolderFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+      // Made here, or by someone else meanwhile: either way it is opened without following a link.
+      if (::mkdirat(current.Get(), element.c_str(), 0755) != 0 && errno != EEXIST) {
+        return SysError("mkdir", shown, errno);
+      }
+      fd = ::openat(current.Get(), element.c_str(), kFolderFlags | O_NOFOLLOW);
+    }
+    if (fd < 0) {
+      const int err = errno;
+      struct stat st {};
+      // Systems differ in the error of O_NOFOLLOW on a link (ELOOP, ENOTDIR): the link itself tells.
+      if (::fstatat(current.Get(), element.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        return RefuseLink(target, shown);
+      }
+      return SysError("open", shown, err);
+    }
+    current = FolderFd(fd);
+  }
+  return current;
+}
+
+}  // namespace vexlat::file

@@ -1,0 +1,20 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "internal/core/file/storage.hpp"
+
+namespace vexlat::file {
+
+int ReserveSpace(int fd, off_t length) noexcept {
+  if (length <= 0) return 0;
+  const int err = posix_fallocate(fd, 0, length);
+  // The file system cannot reserve: nothing is reserved, and nothing is lost.
+  if (err == EINVAL || err == EOPNOTSUPP || err == ENOSYS) return 0;
+  return err;
+}
+
+int SyncToStableStorage(int fd) noexcept { return fsync(fd); }
+
+}  // namespace vexlat::file

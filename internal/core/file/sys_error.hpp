@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "internal/core/error.hpp"
+
+namespace vexlat::file {
+
+// Errors of the system read "<operation> <path>: <reason>".
+inline std::unexpected<Error> SysError(std::string_view op, std::string_view path, int err) {
+  return Fail(std::string(op) + " " + std::string(path) + ": " + std::strerror(err));
+}
+
+// `folder` as written ("" or "." for the working folder, with or without a
+// final "/") followed by `name`, for the texts of errors.
+inline std::string ShownPath(std::string_view folder, std::string_view name) {
+  if (folder.empty() || folder == ".") return std::string(name);
+  std::string shown(folder);
+  if (shown.back() != '/') shown.push_back('/');
+  return shown.append(name);
+}
+
+}  // namespace vexlat::file

@@ -1,0 +1,79 @@
+#include "internal/core/file/temp_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+
+#include "internal/core/file/storage.hpp"
+#include "internal/core/file/sys_error.hpp"
+
+namespace vexlat::file {
+namespace {
+
+std::uint32_t randomNumber() {
+  thread_local std::mt19937 engine{std::random_device{}()};
+  return static_cast<std::uint32_t>(engine());
+}
+
+}  // namespace
+
+TempFile::~TempFile() {
+  if (fd_ >= 0) ::close(fd_);
+  // live_ removes the name, unless the rename took it.
+}
+
+Status TempFile::Create(int folderFd, std::string_view folderShown, std::string_view prefix) {
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    const std::string name = std::string(prefix) + std::to_string(randomNumber());
+    const int fd = live_.Create(folderFd, name, O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      folderFd_ = folderFd;
+      fd_ = fd;
+      name_ = name;
+      shown_ = ShownPath(folderShown, name);
+      return {};
+    }
+    if (errno != EEXIST) return SysError("open", ShownPath(folderShown, name), errno);
+  }
+  return SysError("open", ShownPath(folderShown, std::string(prefix) + "*"), EEXIST);
+}
+
+Status TempFile::Write(std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd_, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return SysError("write", shown_, errno);
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+void TempFile::SetMode(mode_t mode) { (void)::fchmod(fd_, mode); }  // best effort: the content matters more
+
+Status TempFile::Sync() {
+  if (SyncToStableStorage(fd_) != 0) return SysError("sync", shown_, errno);
+  return {};
+}
+
+Status TempFile::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return SysError("close", shown_, errno);
+  return {};
+}
+
+Status TempFile::RenameTo(const std::string& name, std::string_view targetShown) {
+  if (::renameat(folderFd_, name_.c_str(), folderFd_, name.c_str()) != 0) {
+    return Fail("rename " + shown_ + " " + std::string(targetShown) + ": " + std::strerror(errno));
+  }
+  live_.Forget();
+  return {};
+}
+
+}  // namespace vexlat::file
