@@ -29,9 +29,8 @@ VERSION_PATH = "/api/metadata/cli-version"
 TIME_LIMIT = 5.0  # the client's limit on one request
 
 # File names a pull may be sent, with what the pull's guard makes of each: "lands"
-# (written below the language folder), "refused" (nothing written, the pull stops),
-# "either" (a rule the guard may or may not have: both are sound). "{code}" is the
-# language's code.
+# (written below the language folder) or "refused" (nothing written, the pull
+# stops). "{code}" is the language's code.
 NAME_ROWS = [
     # The real layouts' own names, and names that merely look like protected ones.
     ("strings.xml", "lands"),
@@ -97,12 +96,14 @@ NAME_ROWS = [
     ("run.py", "refused"),
     ("build.Kts", "refused"),
     ("straße.sh", "refused"),
-    # Windows' own rules: device names, trailing dots and spaces, short names.
-    ("CON.json", "either"),
-    ("nul", "either"),
-    ("x.json.", "either"),
-    ("x.json ", "either"),
-    ("PROGRA~1.json", "either"),
+    # Rooted names, and Windows' own rules: device names, trailing dots and spaces, short names.
+    ("/rooted.json", "refused"),
+    ("CON.json", "refused"),
+    ("nul", "refused"),
+    ("sub/com1.txt", "refused"),
+    ("x.json.", "refused"),
+    ("x.json ", "refused"),
+    ("PROGRA~1.json", "refused"),
 ]
 
 
@@ -241,7 +242,7 @@ class Chaos:
             name = template.replace("{code}", _export_parts(path)[1])
             fresh = rng.randbytes(rng.randrange(1, 2048))
             body = _json_bytes(_file_record(name, fresh, rng.choice(["bare", "data-url", "lines"])))
-            expect = {"lands": "ok", "refused": "fail", "either": "either"}[verdict]
+            expect = {"lands": "ok", "refused": "fail"}[verdict]
             return Answer(f"name: {verdict}", expect, body, detail=repr(name), file=_file_facts(name, fresh))
         if roll < 0.90:
             return self._content_fault(rng, record)
