@@ -103,7 +103,8 @@ NAME_ROWS = [
     ("sub/com1.txt", "refused"),
     ("x.json.", "refused"),
     ("x.json ", "refused"),
-    ("PROGRA~1.json", "refused"),
+    ("PROGRA~1.PO", "refused"),
+    ("{code}~1.json", "lands"),  # an extension of four: not a short name
 ]
 
 
