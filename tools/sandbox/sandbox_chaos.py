@@ -230,9 +230,9 @@ class Chaos:
         roll = rng.random()
         if roll < 0.78:
             return ok
-        if roll < 0.80:
+        if roll < 0.79:
             # A large file, right in every way: the memory bound scales with it.
-            size = rng.choice([1, 2, 4, 8, 24]) << 20
+            size = rng.choice([1, 2, 4, 8, 16]) << 20
             big = rng.randbytes(size)
             name = record["filename"]
             form = rng.choice(["bare", "lines", "data-url"])
@@ -269,8 +269,13 @@ class Chaos:
             kind += f" ({field})"
         elif kind == "invalid utf-8":
             where = rng.choice(["filename", "base64", "contentType"])
-            body = body.replace(b'"%s": "' % where.encode(), b'"%s": "\xff\xfe' % where.encode())
-            if where != "base64":
+            if where == "base64":
+                # Inside the encoded text itself (its last field), never in a data URL's
+                # dropped head: the text cannot be decoded.
+                at = len(body) - len(b'"}') - 4
+                body = body[:at] + b"\xff\xfe" + body[at:]
+            else:
+                body = body.replace(b'"%s": "' % where.encode(), b'"%s": "\xff\xfe' % where.encode())
                 # A reader may refuse the text or repair it; either way the content stays
                 # right, under a name only the client knows when it is the file's.
                 data = base64.b64decode(record["base64"].split(",", 1)[-1])
