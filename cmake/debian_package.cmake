@@ -42,9 +42,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl is loaded at run time (dlopen of libcurl.so.4 on first use), which
-# dpkg-shlibdeps cannot see; 7.80.0 brought curl_url_strerror, the newest call used.
+# dpkg-shlibdeps cannot see: the floor is the newest release among the functions
+# and options the client uses (cmake/libcurl_floor.cmake, from their table).
 # While the binary still links it, shlibdeps names libcurl4 as well: harmless.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.80.0)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= ${VEXLAT_LIBCURL_FLOOR})")
 
 # Debian's documents, compressed with gzip -9n (no name or time stamp inside,
 # so the same sources give the same package).

@@ -27,6 +27,16 @@ if [ "$(uname -m)" = x86_64 ] && ! readelf -n "$scratch/probe" | grep -q 'x86 fe
   echo " Control flow integrity: yes, in every object (the system's start files drop the note)"
 fi
 
+# A crash must leave no core file, which would hold the API key: the program
+# lowers its core limit and marks itself not dumpable first thing (Linux).
+for call in setrlimit prctl; do
+  if ! nm -D --undefined-only "$binary" | grep -qw "$call"; then
+    echo "no call of $call: a crash could leave a core file" >&2
+    exit 1
+  fi
+done
+echo " No core files: yes (setrlimit, prctl)"
+
 status=0
 report=$(hardening-check "${options[@]}" "$binary") || status=$?
 echo "$report"

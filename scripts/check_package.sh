@@ -24,7 +24,9 @@ deb="$work/cpack/vexlat_${version}-1_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb") among: $(ls "$work/cpack")"
 dpkg-deb -f "$deb" Package Version Section Depends | sed 's/^/   /'
 # The curl library is loaded at run time, out of dpkg-shlibdeps's sight.
-dpkg-deb -f "$deb" Depends | grep -q 'libcurl4' || fail "Depends lacks libcurl4"
+# Its floor is the newest release in the table of the libcurl names the client uses.
+floor=$(grep -E '^[A-Za-z_]+,[0-9.]+,' internal/core/network/libcurl_floor.csv | cut -d, -f2 | sort -V | tail -1)
+dpkg-deb -f "$deb" Depends | grep -qF "libcurl4 (>= $floor)" || fail "Depends lacks libcurl4 (>= $floor)"
 # Warnings we keep are explained in packaging/debian/lintian-overrides.
 lintian --fail-on error,warning "$deb" || fail "lintian"
 dpkg-deb -x "$deb" "$work/root"

@@ -3,11 +3,14 @@
 #include <exception>
 #include <span>
 
+#include "cmd/vexlat/core_dumps.hpp"
 #include "cmd/vexlat/flags.hpp"
 #include "internal/tui/controller/controller.hpp"
 #include "internal/version.hpp"
 
 int main(int argc, char** argv) {
+  // First of all: the key may be in memory from the first request on.
+  if constexpr (VEXLAT_FORBID_CORE_DUMPS != 0) vexlat::cmd::ForbidCoreDumps();
   const auto flags = vexlat::cmd::ParseFlags(std::span<const char* const>(argv + 1, argv + argc));
   if (!flags.diagnostics.empty()) std::fputs(flags.diagnostics.c_str(), stderr);
   if (flags.exitStatus) return *flags.exitStatus;

@@ -11,11 +11,16 @@ enum class LineBreaks { Escape, Keep };
 
 // Every byte a terminal could act on or misread written as a visible \xNN, the
 // bytes as received: C0 controls, DEL, the C1 controls U+0080..U+009F (two bytes
-// each in UTF-8) and every byte that is not part of valid UTF-8. All other text
-// stays as it is; "\n" stays as well when asked, for texts of several lines.
+// each in UTF-8) and every byte that is not part of valid UTF-8. Characters that
+// would make the text read other than it is, format characters (Unicode category
+// Cf: bidi controls, zero-width marks, the BOM) and the line and paragraph
+// separators U+2028 and U+2029, written as \u{XXXX} (uppercase, four digits or
+// more). All other text stays as it is; "\n" stays as well when asked, for texts
+// of several lines. What Printable returns is its own result again.
 std::string Printable(std::string_view text, LineBreaks lineBreaks = LineBreaks::Escape);
 
-// The same bytes dropped instead: for text that is edited rather than quoted.
+// The same bytes and characters dropped instead: for text that is edited rather
+// than quoted, where an invisible character would be kept without being seen.
 std::string WithoutControls(std::string_view text);
 
 }  // namespace term

@@ -1,6 +1,8 @@
 #include "internal/term/wait_readable.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -60,12 +62,63 @@ TEST(WaitReadableTest, ADescriptorThatIsNotOpenIsReadyAtOnceForItsReadToFail) {
   EXPECT_TRUE(ready[1]);
 }
 
-TEST(WaitReadableTest, RefusesDescriptorsBeyondTheSetsSize) {
-  const int fds[] = {FD_SETSIZE};
-  bool ready[] = {false};
-  errno = 0;
-  EXPECT_EQ(WaitReadable(fds, ready, 0), -1);
-  EXPECT_EQ(errno, EINVAL);
+// A duplicate of `fd` numbered past FD_SETSIZE, closed with it. The limit of
+// open descriptors is raised first where it is lower; Ok() is false when the
+// hard limit forbids it.
+class HighCopy {
+ public:
+  explicit HighCopy(int fd, int at) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    const rlim_t wanted = static_cast<rlim_t>(at) + 16;
+    if (limit.rlim_cur < wanted) {
+      if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) return;
+      limit.rlim_cur = wanted;
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    }
+    fd_ = fcntl(fd, F_DUPFD_CLOEXEC, at);
+  }
+  ~HighCopy() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Ok() const { return fd_ >= FD_SETSIZE; }
+  int fd() const { return fd_; }
+  void Close() {
+    close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST(WaitReadableTest, WaitsOnDescriptorsNumberedPastTheSetsSize) {
+  Pipe idle, withData, ended;
+  withData.put();
+  ended.closeWriteEnd();
+  HighCopy highIdle(idle.readEnd(), FD_SETSIZE + 76), highData(withData.readEnd(), FD_SETSIZE + 77),
+      highEnded(ended.readEnd(), FD_SETSIZE + 78), notOpen(idle.readEnd(), FD_SETSIZE + 79);
+  if (!highIdle.Ok() || !highData.Ok() || !highEnded.Ok() || !notOpen.Ok())
+    GTEST_SKIP() << "the limit of open descriptors cannot be raised past " << FD_SETSIZE;
+  const int notOpenFd = notOpen.fd();
+  notOpen.Close();
+
+  const int fds[] = {highIdle.fd(), highData.fd(), highEnded.fd()};
+  bool ready[] = {true, false, false};
+  EXPECT_EQ(WaitReadable(fds, ready, 1000), 2);
+  EXPECT_FALSE(ready[0]);
+  EXPECT_TRUE(ready[1]);
+  EXPECT_TRUE(ready[2]);
+
+  const int idleOnly[] = {highIdle.fd()};
+  bool idleReady[] = {true};
+  EXPECT_EQ(WaitReadable(idleOnly, idleReady, 0), 0) << "nothing to read: a time-out";
+  idle.put();
+  EXPECT_EQ(WaitReadable(idleOnly, idleReady, -1), 1) << "data arrived through the copy's pipe";
+
+  const int withClosed[] = {notOpenFd};
+  bool closedReady[] = {false};
+  EXPECT_EQ(WaitReadable(withClosed, closedReady, -1), 1) << "not open: ready for its read to fail";
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ HOSTILE = [
 ]
 
 # What the program itself never writes: the sequences above begin with these.
-NEVER_WRITTEN = [b"\x1b]", b"\x1b(", b"\x07", b"\xc2\x9b", b"\xc2\x9d"]
+NEVER_WRITTEN = [b"\x1b]", b"\x1b(", b"\x07", b"\xc2\x9b", b"\xc2\x9d",
+                 # a right-to-left override and a zero-width space
+                 "\u202e".encode(), "\u200b".encode()]
 
 
 def assert_nothing_hostile_written(app):
@@ -79,6 +81,11 @@ def test_names_in_the_lists_are_shown_not_obeyed(start_app, sandbox, workdir):
     (hostile_body({"filename": "../\x1b]0;owned\x07x", "contentType": "application/json", "size": 2,
                    "base64": "e30="}),
      r'Refusing to write the file "../\x1b]0;owned\x07x"'),
+    # A name that would read backwards ("exe.png" shown as "gnp.exe") and hides a
+    # zero-width space: each shown by its code point.
+    (hostile_body({"filename": "../\u202egnp.exe\u200b", "contentType": "application/json", "size": 2,
+                   "base64": "e30="}),
+     r'"../\u{202E}gnp.exe\u{200B}"'),
     # An answer that is no JSON: the reader's message quotes the bytes it last read.
     ('{"filename": "x\u009b2J\u009d0;title\x1b]52;c;aGk=\x07', r"\xc2\x9b2J\xc2\x9d0;title"),
 ])

@@ -1,0 +1,175 @@
+// The table of libcurl names and their releases (libcurl_floor.csv) against the
+// client's sources: every name the client passes to libcurl is in it, and none
+// is newer than the floor the Debian package depends on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vexlat::network {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = VEXLAT_SOURCE_DIR;
+
+// -1, 0 or 1 as release `a` is older than, the same as or newer than `b`,
+// compared number by number ("7.9.8" < "7.10" == "7.10.0").
+int compareReleases(const std::string& a, const std::string& b) {
+  auto numbers = [](const std::string& text) {
+    std::vector<long> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, '.');) parts.push_back(std::stol(part));
+    return parts;
+  };
+  auto x = numbers(a), y = numbers(b);
+  const auto size = std::max(x.size(), y.size());
+  x.resize(size, 0);
+  y.resize(size, 0);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// name -> release, from the table's rows.
+std::map<std::string, std::string> readTable() {
+  std::map<std::string, std::string> table;
+  std::ifstream in(kSourceDir / "internal/core/network/libcurl_floor.csv");
+  EXPECT_TRUE(in) << "no table of libcurl names";
+  static const std::regex row(R"(^([A-Za-z_]+),([0-9][0-9.]*),.+$)");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, row)) table[m[1]] = m[2];
+  }
+  return table;
+}
+
+// The source without its comments (a name in a comment is not used); string and
+// character literals are kept, "//" inside them included.
+std::string withoutComments(const std::string& source) {
+  std::string out;
+  out.reserve(source.size());
+  for (std::size_t i = 0; i < source.size();) {
+    const char c = source[i];
+    if (c == '"' || c == '\'') {
+      std::size_t end = i + 1;
+      while (end < source.size() && source[end] != c && source[end] != '\n') end += source[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, source.size());
+      out.append(source, i, end - i);
+      i = end;
+    } else if (source.compare(i, 2, "//") == 0) {
+      i = source.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (source.compare(i, 2, "/*") == 0) {
+      const auto end = source.find("*/", i + 2);
+      i = end == std::string::npos ? source.size() : end + 2;
+      out += ' ';
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The libcurl names a source passes to libcurl: functions looked up through the
+// loader (by their quoted names) or called directly, and the options and option
+// values. Types, return codes and enum counts (*_LAST) are never handed over.
+std::set<std::string> namesUsedIn(const std::string& text) {
+  const std::string source = withoutComments(text);
+  static const std::regex patterns[] = {
+      std::regex(R"re("(curl_[a-z_]+)")re"),
+      std::regex(R"re(\b(curl_[a-z_]+)\s*\()re"),
+      std::regex(R"re(\b((?:CURLOPT|CURLINFO|CURLSHOPT|CURLUPART|CURLU|CURL_LOCK_DATA|CURLHEADER|CURL_GLOBAL)_[A-Z0-9_]+)\b)re"),
+  };
+  std::set<std::string> names;
+  for (const auto& pattern : patterns) {
+    for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it) {
+      const std::string name = (*it)[1];
+      if (!name.ends_with("_LAST")) names.insert(name);
+    }
+  }
+  return names;
+}
+
+// name -> the first client source that uses it; tests, fuzz targets and the
+// example program are not the client.
+std::map<std::string, std::string> namesTheClientUses() {
+  std::map<std::string, std::string> used;
+  for (const char* top : {"internal", "cmd"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / top)) {
+      const auto path = entry.path();
+      const std::string file = path.filename().string();
+      if (!entry.is_regular_file() || (path.extension() != ".cpp" && path.extension() != ".hpp")) continue;
+      if (file.ends_with("_test.cpp") || file.ends_with("_fuzz.cpp") || path.parent_path().filename() == "example")
+        continue;
+      std::ifstream in(path);
+      const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (const auto& name : namesUsedIn(source)) used.emplace(name, fs::relative(path, kSourceDir).string());
+    }
+  }
+  return used;
+}
+
+TEST(LibcurlFloorTest, FindsTheNamesWhereverTheyAreHandedToLibcurl) {
+  const struct {
+    const char* source;
+    std::set<std::string> names;
+  } cases[] = {
+      {R"(find(library, "curl_url_strerror", curl.url_strerror))", {"curl_url_strerror"}},
+      {R"(curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");)", {"CURLOPT_PROTOCOLS_STR"}},
+      {"CURL* easy = curl_easy_init ();", {"curl_easy_init"}},
+      {"getinfo(e, CURLINFO_RESPONSE_CODE); {CURL_LOCK_DATA_DNS, CURLU_PATH_AS_IS, CURLUPART_URL}",
+       {"CURLINFO_RESPONSE_CODE", "CURL_LOCK_DATA_DNS", "CURLU_PATH_AS_IS", "CURLUPART_URL"}},
+      {R"(#include "internal/core/network/curl_library.hpp")", {}},
+      {"// CURLSHOPT_UNSHARE reads an int\n/* CURLOPT_URL */ x;", {}},
+      {R"(url = "https://host/*"; set(CURLOPT_HTTPGET); c = '"'; set(CURLOPT_NOSIGNAL) // CURLOPT_VERBOSE)",
+       {"CURLOPT_HTTPGET", "CURLOPT_NOSIGNAL"}},
+      {"std::array<std::mutex, CURL_LOCK_DATA_LAST> m; curl_off_t n; curl_slist* l; rc != CURLE_OK && CURLUE_OK", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(namesUsedIn(c.source), c.names) << c.source;
+}
+
+TEST(LibcurlFloorTest, ComparesReleasesByNumber) {
+  EXPECT_LT(compareReleases("7.9.8", "7.10"), 0);
+  EXPECT_EQ(compareReleases("7.10", "7.10.0"), 0);
+  EXPECT_GT(compareReleases("7.85.0", "7.80.0"), 0);
+  EXPECT_GT(compareReleases("8.0", "7.88.1"), 0);
+}
+
+TEST(LibcurlFloorTest, EveryNameTheClientUsesIsInTheTableAndNotNewerThanTheFloor) {
+  const auto table = readTable();
+  const auto used = namesTheClientUses();
+  // Looked up through the loader only: the scan must see those names too.
+  ASSERT_TRUE(used.contains("curl_easy_init") && used.contains("CURLOPT_WRITEFUNCTION")) << "the scan finds nothing";
+  for (const auto& [name, file] : used) {
+    const auto row = table.find(name);
+    if (row == table.end()) {
+      ADD_FAILURE() << name << " (used in " << file << ") is not in libcurl_floor.csv: add it with the release "
+                    << "that brought it, from curl's documentation";
+      continue;
+    }
+    EXPECT_LE(compareReleases(row->second, VEXLAT_LIBCURL_FLOOR), 0)
+        << name << " came with libcurl " << row->second << ", after the package's floor " << VEXLAT_LIBCURL_FLOOR;
+  }
+}
+
+TEST(LibcurlFloorTest, TheFloorIsTheNewestReleaseTheClientUses) {
+  const auto table = readTable();
+  const auto used = namesTheClientUses();
+  std::string newest = "0";
+  for (const auto& [name, release] : table) {
+    // A row the client no longer uses could hold the floor up for nothing.
+    EXPECT_TRUE(used.contains(name)) << name << " is in libcurl_floor.csv but the client does not use it";
+    if (compareReleases(release, newest) > 0) newest = release;
+  }
+  EXPECT_EQ(compareReleases(newest, VEXLAT_LIBCURL_FLOOR), 0) << newest << " vs " << VEXLAT_LIBCURL_FLOOR;
+}
+
+}  // namespace
+}  // namespace vexlat::network
