@@ -190,7 +190,7 @@ Status SaveBase64ToFile(std::string_view base64, const std::string& containingFo
   if (relativePath.empty()) return Fail("empty path");
   const std::string target = ShownPath(containingFolder, relativePath);
   if (!isCleanRelative(relativePath)) {
-    return Fail("Refusing to write the file \"" + target + "\": its path is not a plain path below its folder");
+    return Fail("Refusing to write the file " + domain::Quoted(target) + ": its path is not a plain path below its folder");
   }
   if (auto st = checkPathLimits(target); !st) return st;
   auto bytes = DecodePayload(base64);
