@@ -12,11 +12,13 @@ vexlat_build_packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libutf8proc-dev
   openssl python3
 )
-# Unit tests, fuzzing (clang), the pseudo-terminal tests, and the package and
-# manual-page checks. libfmt-dev is not used by the code today.
+# Unit tests, fuzzing (clang), the sanitizer build on clang's own standard
+# library (the one Apple's compilers use; GoogleTest is built from the source
+# libgtest-dev ships), the pseudo-terminal tests, and the package and
+# manual-page checks.
 vexlat_test_packages=(
-  libgtest-dev libfmt-dev
-  clang-16 libclang-rt-16-dev
+  libgtest-dev
+  clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev
   python3-pytest python3-pexpect python3-pyte
   dpkg-dev lintian groff man-db file devscripts
 )
@@ -25,6 +27,29 @@ vexlat_test_packages=(
 vexlat_bench_packages=(
   nginx-light curl strace
 )
+
+# How long apt-get waits for a package lock held by another job (an unattended
+# upgrade, a second build) before giving up.
+vexlat_apt_lock_seconds=900
+
+# apt-get that waits for the locks: DPkg::Lock::Timeout covers dpkg's, but
+# apt-get update gives up at once on the package lists' lock, so that one is
+# retried. What apt-get prints is shown only when it fails.
+vexlat_apt_get() {
+  local deadline=$((SECONDS + vexlat_apt_lock_seconds)) output status waiting=""
+  while :; do
+    status=0
+    output=$(LC_ALL=C apt-get -o DPkg::Lock::Timeout="$vexlat_apt_lock_seconds" "$@" 2>&1) || status=$?
+    if [ "$status" -ne 0 ] && [ "$SECONDS" -lt "$deadline" ] && grep -q '^E: Could not get lock' <<<"$output"; then
+      [ -n "$waiting" ] || echo "Waiting for a package lock held by another job..." >&2
+      waiting=1
+      sleep 5
+      continue
+    fi
+    [ "$status" -eq 0 ] || printf '%s\n' "$output" >&2
+    return "$status"
+  done
+}
 
 vexlat_ensure_packages() {
   local wanted=("${vexlat_build_packages[@]}")
@@ -46,8 +71,8 @@ vexlat_ensure_packages() {
     return 1
   fi
   echo "Installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  vexlat_apt_get update -qq
+  DEBIAN_FRONTEND=noninteractive vexlat_apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
