@@ -6,6 +6,7 @@
 #include "cmd/vexlat/core_dumps.hpp"
 #include "cmd/vexlat/flags.hpp"
 #include "internal/tui/controller/controller.hpp"
+#include "internal/tui/controller/headless.hpp"
 #include "internal/version.hpp"
 
 int main(int argc, char** argv) {
@@ -19,8 +20,11 @@ int main(int argc, char** argv) {
     std::fputc('\n', stdout);
     return 0;
   }
+  // Like the interface, the pull without it ends without static destructors.
+  if (flags.pull) std::_Exit(vexlat::tui::controller::RunHeadlessPull());
+  int status = 0;
   try {
-    vexlat::tui::controller::Start();
+    status = vexlat::tui::controller::Start();
   } catch (const std::exception& broken) {
     // A broken invariant: the runtime's guard has restored the terminal while unwinding.
     std::fputs("Alas, there's been an error: ", stdout);
@@ -31,5 +35,5 @@ int main(int argc, char** argv) {
   // Quitting does not wait for background work (a pull may still be blocked in
   // a request): end without static destructors that such work could race with.
   std::fflush(stdout);
-  std::_Exit(0);
+  std::_Exit(status);
 }

@@ -2,23 +2,30 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "internal/tui/screens/closing_screen.hpp"
 
 namespace vexlat::tui::screens {
 
-// Shows the text of the error that stopped a job until the user quits.
+// Shows the text of the error that stopped a job until the user quits; a run
+// that ends here ends with status 1, however it ends.
 class ErrorScreen final : public ClosingScreen {
  public:
   explicit ErrorScreen(std::string message) : message_(std::move(message)) {}
 
   const std::string& message() const { return message_; }
   std::string View(Model& model) override;
+  int ExitStatus() const override { return 1; }
 
  private:
   std::string message_;
 };
 
 std::unique_ptr<ErrorScreen> NewErrorScreen(std::string message);
+
+// An error's text as the error screen shows it (and the pull without the
+// interface writes it): harmless to a terminal, its own line breaks kept.
+std::string shownErrorText(std::string_view message);
 
 }  // namespace vexlat::tui::screens
