@@ -96,7 +96,10 @@ Status writeDirect(int folderFd, const std::string& name, std::string_view shown
   // A system that emulates the reservation by writing may have lengthened the
   // file before it failed: the length goes back, and the content was not touched.
   if (ReserveSpace(fd, length) != 0) {
-    (void)::ftruncate(fd, st.st_size);
+    // Best effort: the content is whole either way. A named result, because
+    // fortified headers warn of a result dropped through a (void) cast.
+    const int restored = ::ftruncate(fd, st.st_size);
+    static_cast<void>(restored);
     return untouched();
   }
   bool written = writeAll(fd, data).has_value() && ::ftruncate(fd, length) == 0 && SyncToStableStorage(fd) == 0;
