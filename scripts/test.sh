@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: unit tests in a plain, an address/UB-sanitized and a
 # thread-sanitized build, the Release build's hardening, package, install and
-# manual-page checks, the fuzz targets for a fixed number of runs, and the
-# pseudo-terminal tests against the local sandbox service.
+# manual-page checks, the fuzz targets for a fixed number of runs, the
+# pseudo-terminal tests against the local sandbox service, and the Windows lane
+# (a mingw-w64 build whose test binaries run under wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -84,5 +85,13 @@ export VEXLAT_E2E_PORT="$E2E_PORT"
 status=0
 /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e || status=$?
 elapsed "end-to-end tests run"
+
+# The mingw-w64 build of what builds for Windows, its test binaries under wine.
+windows_lane() {
+  echo "== Windows lane: build/windows"
+  bash scripts/windows_lane.sh build/windows
+  elapsed "Windows lane run"
+}
+windows_lane || status=1
 # pytest's 5 means no test was collected, which must not pass silently.
 exit "$status"
