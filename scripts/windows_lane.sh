@@ -20,9 +20,23 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVEX
   -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 -DVEXLAT_WINDOWS_CURL=OFF "${launchers[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 
+# Every program and DLL built asks Windows for a randomised, high-entropy base
+# and for no execution of data (DllCharacteristics 0x20, 0x40, 0x100).
+images=0
+while IFS= read -r image; do
+  flags=$(x86_64-w64-mingw32-objdump -p "$image" | sed -n 's/^DllCharacteristics[[:space:]]*//p')
+  if (((0x$flags & 0x160) != 0x160)); then
+    echo "$image: DllCharacteristics $flags lacks HIGH_ENTROPY_VA, DYNAMIC_BASE or NX_COMPAT" >&2
+    exit 1
+  fi
+  images=$((images + 1))
+done < <(find "$dir" -path "$dir/wine" -prune -o -path "$dir/third_party" -prune -o -type f \( -name '*.exe' -o -name '*.dll' \) -print)
+[ "$images" -gt 0 ] || { echo "no Windows image in $dir" >&2; exit 1; }
+echo " Windows images: ASLR (high-entropy) and DEP in all ${images}"
+
 # One wine prefix for the lane, inside the build folder; no wine chatter, and
 # no certificate settings of this machine leaking into the tests.
-export WINEPREFIX="$PWD/$dir/wine"
+export WINEPREFIX="$(cd "$dir" && pwd)/wine"
 export WINEDEBUG=-all
 unset SSL_CERT_FILE SSL_CERT_DIR
 wineboot --init >/dev/null 2>&1
