@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "internal/term/exit_hook.hpp"
 #include "tests/support/print_case.hpp"
 
 namespace term {
@@ -80,6 +81,23 @@ class Scripted : public Model<Msg> {
 };
 
 // Input and output through pipes: no terminal, so no raw mode and no size.
+// Exit hooks that leave a trace: a count, and a byte in a pipe that a death
+// test's parent reads.
+std::atomic<int> hookRuns{0};
+void countingHook() noexcept { hookRuns.fetch_add(1); }
+int hookPipe = -1;
+void pipeHook() noexcept {
+  ssize_t ignored = write(hookPipe, "h", 1);
+  (void)ignored;
+}
+struct HookSet {
+  explicit HookSet(ExitHook hook) {
+    hookRuns.store(0);
+    SetExitHook(hook);
+  }
+  ~HookSet() { SetExitHook(nullptr); }
+};
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -291,6 +309,7 @@ TEST_F(ProgramTest, UnwritableOutputEndsWithAnError) {
 
 TEST_F(ProgramTest, SigtermEndsLikeQuit) {
   SKIP_UNDER_THREAD_SANITIZER();
+  const HookSet hook(countingHook);
   Scripted model;
   model.init = [] {
     return Cmd<Msg>::Run([]() -> std::optional<Msg> {
@@ -301,10 +320,12 @@ TEST_F(ProgramTest, SigtermEndsLikeQuit) {
   ASSERT_TRUE(run(model));
   EXPECT_TRUE(output().ends_with("\r\x1b[2K" + std::string(kTeardown)));
   EXPECT_EQ(model.log, std::vector<std::string>{"init"});
+  EXPECT_EQ(hookRuns.load(), 1) << "from the handler, before the loop ends";
 }
 
 TEST_F(ProgramTest, SigintFromOutsideEndsWithAnError) {
   SKIP_UNDER_THREAD_SANITIZER();
+  const HookSet hook(countingHook);
   Scripted model;
   model.init = [] {
     return Cmd<Msg>::Run([]() -> std::optional<Msg> {
@@ -320,6 +341,39 @@ TEST_F(ProgramTest, SigintFromOutsideEndsWithAnError) {
   struct sigaction now {};
   sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+  EXPECT_EQ(hookRuns.load(), 1);
+}
+
+// A signal ignored when the program starts (nohup, a job started in the
+// background by a script) stays ignored while it runs and after; the others
+// are routed to the runtime meanwhile and put back after.
+TEST_F(ProgramTest, SignalsIgnoredAtStartStayIgnored) {
+  const int signals[] = {SIGTERM, SIGINT, SIGWINCH, SIGHUP, SIGQUIT, SIGPIPE};
+  for (int ignored : signals) {
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(ignored, &ignore, &previous), 0);
+    std::vector<std::pair<int, bool>> duringRun;  // signal, ignored
+    Scripted model;
+    model.init = [&] {
+      for (int sig : signals) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        duringRun.emplace_back(sig, now.sa_handler == SIG_IGN);
+      }
+      return Cmd<Msg>::Quit();
+    };
+    ASSERT_TRUE(run(model));
+    struct sigaction after {};
+    sigaction(ignored, nullptr, &after);
+    sigaction(ignored, &previous, nullptr);
+    EXPECT_EQ(after.sa_handler, SIG_IGN) << strsignal(ignored);
+    ASSERT_EQ(duringRun.size(), std::size(signals));
+    for (const auto& [sig, isIgnored] : duringRun) {
+      EXPECT_EQ(isIgnored, sig == ignored) << "while " << strsignal(ignored) << " is ignored: " << strsignal(sig);
+    }
+  }
 }
 
 // A pseudo-terminal as the terminal: raw mode, window size at start and on SIGWINCH.
@@ -426,6 +480,11 @@ TEST_P(CrashTest, RestoresTheTerminal) {
   // A fault's handler is deferred like any signal's under the thread sanitizer.
   if (std::string_view(GetParam().label).starts_with("stack_overflow")) SKIP_UNDER_THREAD_SANITIZER();
   GTEST_FLAG_SET(death_test_style, "fast");
+  int hookOut[2];
+  ASSERT_EQ(pipe(hookOut), 0);
+  fcntl(hookOut[0], F_SETFL, O_NONBLOCK);
+  hookPipe = hookOut[1];
+  const HookSet hook(pipeHook);
   EXPECT_DEATH(
       {
         Scripted model;
@@ -439,6 +498,11 @@ TEST_P(CrashTest, RestoresTheTerminal) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   for (int i = 0; i < 100 && seen().find("\x1b[?25h") == std::string::npos; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_NE(seen().find("\x1b[?2004l\x1b[?25h"), std::string::npos);
+  char ran[8] = {};
+  // std::terminate's abort() comes by the SIGABRT handler too: a second run.
+  EXPECT_GE(read(hookOut[0], ran, sizeof ran), 1) << "the exit hook runs on the way down";
+  close(hookOut[0]);
+  close(hookOut[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "internal/term/exit_hook.hpp"
+
 namespace term {
 namespace {
 
@@ -18,6 +20,7 @@ std::atomic<int> readFd{-1};
 
 constexpr std::array<int, 3> kSignals = {SIGWINCH, SIGTERM, SIGINT};
 std::array<struct sigaction, 3> previous{};
+std::array<bool, 3> routed{};  // a signal ignored at start (nohup, a background job) stays ignored
 
 bool makePipe() {
   static const bool made = [] {
@@ -36,6 +39,9 @@ bool makePipe() {
 
 void onSignal(int sig) {
   int savedErrno = errno;
+  // Both end the run: what must not outlive the process goes now, before the
+  // loop gets to it, in case it never does.
+  if (sig == SIGTERM || sig == SIGINT) RunExitHook();
   int fd = writeFd.load(std::memory_order_relaxed);
   if (fd >= 0) {
     auto byte = static_cast<unsigned char>(sig);
@@ -56,13 +62,19 @@ SignalPipe::SignalPipe() {
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &previous[i]);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], nullptr, &previous[i]);
+    routed[i] = previous[i].sa_handler != SIG_IGN;
+    if (routed[i]) sigaction(kSignals[i], &action, nullptr);
+  }
   installed_ = true;
 }
 
 SignalPipe::~SignalPipe() {
   if (!installed_) return;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    if (routed[i]) sigaction(kSignals[i], &previous[i], nullptr);
+  }
 }
 
 bool SignalPipe::Ok() const { return installed_; }

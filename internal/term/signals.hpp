@@ -3,8 +3,9 @@
 namespace term {
 
 // Routes SIGWINCH, SIGTERM and SIGINT into a self-pipe while alive; the
-// handlers only write one byte (the signal number). Earlier handlers are put
-// back on destruction.
+// handlers write one byte (the signal number), and for SIGTERM and SIGINT,
+// which end the run, call the exit hook (exit_hook.hpp). A signal ignored
+// when it is made stays ignored. Earlier handlers are put back on destruction.
 class SignalPipe {
  public:
   SignalPipe();

@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "internal/term/alt_stack.hpp"
+#include "internal/term/exit_hook.hpp"
 
 namespace term {
 namespace {
@@ -64,6 +65,7 @@ bool raisedByFault(int sig, const siginfo_t* info) {
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   int savedErrno = errno;
   restoreFromCrash();
+  RunExitHook();
   std::size_t i = 0;
   while (i < kFatalSignals.size() && kFatalSignals[i] != sig) ++i;
   if (i < kFatalSignals.size()) {
@@ -78,6 +80,7 @@ void onFatalSignal(int sig, siginfo_t* info, void*) {
 
 void onTerminate() {
   restoreFromCrash();
+  RunExitHook();
   if (previousTerminate) previousTerminate();
   std::abort();
 }

@@ -11,8 +11,9 @@ namespace term {
 
 // The terminal set up for a run and put back on every way out: raw mode on the
 // input terminal, hidden cursor and bracketed paste on the output. While it is
-// active, crash signals and std::terminate also restore the terminal (with
-// async-signal-safe calls) before the process dies.
+// active, crash signals (and SIGHUP, SIGQUIT, SIGPIPE) and std::terminate also
+// restore the terminal and run the exit hook (exit_hook.hpp), with
+// async-signal-safe calls, before the process dies.
 class TerminalGuard {
  public:
   TerminalGuard() = default;

@@ -93,7 +93,12 @@ Status writeDirect(int folderFd, const std::string& name, std::string_view shown
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return untouched();
   const auto length = static_cast<off_t>(data.size());
-  if (ReserveSpace(fd, length) != 0) return untouched();
+  // A system that emulates the reservation by writing may have lengthened the
+  // file before it failed: the length goes back, and the content was not touched.
+  if (ReserveSpace(fd, length) != 0) {
+    (void)::ftruncate(fd, st.st_size);
+    return untouched();
+  }
   bool written = writeAll(fd, data).has_value() && ::ftruncate(fd, length) == 0 && SyncToStableStorage(fd) == 0;
   written = (::close(fd) == 0) && written;
   if (written) return {};
@@ -190,7 +195,8 @@ Status SaveBase64ToFile(std::string_view base64, const std::string& containingFo
   if (relativePath.empty()) return Fail("empty path");
   const std::string target = ShownPath(containingFolder, relativePath);
   if (!isCleanRelative(relativePath)) {
-    return Fail("Refusing to write the file \"" + target + "\": its path is not a plain path below its folder");
+    return Fail("Refusing to write the file " + domain::Quoted(target) +
+                ": its path is not a plain path below its folder");
   }
   if (auto st = checkPathLimits(target); !st) return st;
   auto bytes = DecodePayload(base64);

@@ -317,6 +317,8 @@ TEST_F(FileTest, SaveBase64MeetsLinksAndFifos) {
   ASSERT_EQ(::mkfifo("pipe.json", 0600), 0);
   fs::create_symlink("outside/victim", "link.json");
   fs::create_symlink("outside", "linked");
+  fs::create_symlink("outside", "l\u2028inked");
+  ASSERT_EQ(::mkfifo("fi\nfo", 0600), 0);
 
   const auto link = [](const std::string& target, const std::string& link) {
     return "Refusing to write the file \"" + target + "\": \"" + link + "\" is a symbolic link, which is never followed";
@@ -331,6 +333,9 @@ TEST_F(FileTest, SaveBase64MeetsLinksAndFifos) {
       {"", "loop/sub/f", link("loop/sub/f", "loop")},
       {"", "link.json", link("link.json", "link.json")},
       {"", "fifo/sub/f", "open fifo: Not a directory"},
+      // Names are quoted with their line breaks escaped: they cannot add lines to the error.
+      {"", "l\u2028inked/f.json", link("l\\u{2028}inked/f.json", "l\\u{2028}inked")},
+      {"", "fi\nfo/sub/f", "open fi\\x0afo: Not a directory"},
       {"loop/", "f", "stat loop: Too many levels of symbolic links"},
       // The rename replaces a FIFO; it is never opened.
       {"", "pipe.json", ""},

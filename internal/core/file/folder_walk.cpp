@@ -48,8 +48,8 @@ Status makeFolders(const std::string& folder) {
 }  // namespace
 
 std::unexpected<Error> RefuseLink(std::string_view target, std::string_view link) {
-  return Fail("Refusing to write the file \"" + std::string(target) + "\": \"" + std::string(link) +
-              "\" is a symbolic link, which is never followed");
+  return Fail("Refusing to write the file " + domain::Quoted(target) + ": " + domain::Quoted(link) +
+              " is a symbolic link, which is never followed");
 }
 
 FolderFd& FolderFd::operator=(FolderFd&& other) noexcept {

@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "internal/core/domain/quoted.hpp"
 #include "internal/core/error.hpp"
 
 namespace vexlat::file {
 
-// Errors of the system read "<operation> <path>: <reason>".
+// Errors of the system read "<operation> <path>: <reason>"; the path's line
+// breaks escaped, as it may hold a name the service chose.
 inline std::unexpected<Error> SysError(std::string_view op, std::string_view path, int err) {
-  return Fail(std::string(op) + " " + std::string(path) + ": " + std::strerror(err));
+  return Fail(std::string(op) + " " + domain::EscapedLineBreaks(path) + ": " + std::strerror(err));
 }
 
 // `folder` as written ("" or "." for the working folder, with or without a

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexlat::network {
@@ -36,15 +37,23 @@ int compareReleases(const std::string& a, const std::string& b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-// name -> release, from the table's rows.
+// name -> release, from the table's rows ("name,release,source").
 std::map<std::string, std::string> readTable() {
   std::map<std::string, std::string> table;
   std::ifstream in(kSourceDir / "internal/core/network/libcurl_floor.csv");
   EXPECT_TRUE(in) << "no table of libcurl names";
-  static const std::regex row(R"(^([A-Za-z_]+),([0-9][0-9.]*),.+$)");
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, row)) table[m[1]] = m[2];
+    const auto first = line.find(',');
+    const auto second = first == std::string::npos ? first : line.find(',', first + 1);
+    if (second == std::string::npos || second + 1 == line.size()) continue;
+    const std::string name = line.substr(0, first), release = line.substr(first + 1, second - first - 1);
+    const bool isName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+    });
+    const bool isRelease = !release.empty() && std::isdigit(static_cast<unsigned char>(release[0])) &&
+                           std::all_of(release.begin(), release.end(),
+                                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+    if (isName && isRelease) table[name] = release;
   }
   return table;
 }
@@ -77,22 +86,52 @@ std::string withoutComments(const std::string& source) {
   return out;
 }
 
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// A function name as the loader looks it up or the code calls it: curl_ and
+// lower-case letters or "_".
+bool isFunctionName(std::string_view word) {
+  return word.starts_with("curl_") && word.size() > 5 &&
+         std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; });
+}
+
+// An option or option value: one of libcurl's prefixes, "_", then upper-case
+// letters, digits or "_".
+bool isOptionName(std::string_view word) {
+  static constexpr std::string_view kPrefixes[] = {"CURLOPT_", "CURLINFO_",       "CURLSHOPT_",  "CURLUPART_",
+                                                   "CURLU_",   "CURL_LOCK_DATA_", "CURLHEADER_", "CURL_GLOBAL_"};
+  return std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [word](std::string_view prefix) {
+    return word.size() > prefix.size() && word.starts_with(prefix) &&
+           std::all_of(word.begin() + static_cast<std::ptrdiff_t>(prefix.size()), word.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+  });
+}
+
 // The libcurl names a source passes to libcurl: functions looked up through the
 // loader (by their quoted names) or called directly, and the options and option
 // values. Types, return codes and enum counts (*_LAST) are never handed over.
+// A word scanner rather than std::regex: GCC 12's <regex> warns of uninitialised
+// members at -O1, which the sanitizer builds' -Werror turns into an error.
 std::set<std::string> namesUsedIn(const std::string& text) {
   const std::string source = withoutComments(text);
-  static const std::regex patterns[] = {
-      std::regex(R"re("(curl_[a-z_]+)")re"),
-      std::regex(R"re(\b(curl_[a-z_]+)\s*\()re"),
-      std::regex(R"re(\b((?:CURLOPT|CURLINFO|CURLSHOPT|CURLUPART|CURLU|CURL_LOCK_DATA|CURLHEADER|CURL_GLOBAL)_[A-Z0-9_]+)\b)re"),
-  };
   std::set<std::string> names;
-  for (const auto& pattern : patterns) {
-    for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it) {
-      const std::string name = (*it)[1];
-      if (!name.ends_with("_LAST")) names.insert(name);
+  for (std::size_t i = 0; i < source.size();) {
+    if (!isWordChar(source[i])) {
+      ++i;
+      continue;
     }
+    std::size_t end = i;
+    while (end < source.size() && isWordChar(source[end])) ++end;
+    const std::string_view word(source.data() + i, end - i);
+    const bool startsWord = i == 0 || !isWordChar(source[i - 1]);
+    if (startsWord && !word.ends_with("_LAST")) {
+      const bool quoted = i > 0 && source[i - 1] == '"' && end < source.size() && source[end] == '"';
+      std::size_t next = end;
+      while (next < source.size() && std::isspace(static_cast<unsigned char>(source[next]))) ++next;
+      const bool called = next < source.size() && source[next] == '(';
+      if ((isFunctionName(word) && (quoted || called)) || isOptionName(word)) names.emplace(word);
+    }
+    i = end;
   }
   return names;
 }

@@ -157,8 +157,8 @@ TEST_F(PullTest, RefusesFileNamesThatLeaveTheTranslationsFolder) {
   EXPECT_TRUE(leftoverTempFiles().empty());
 }
 
-// The file goes where the check looked: a ".." after a link to elsewhere is
-// taken lexically, while a link the user made and that the name uses is followed.
+// The file goes where the guard placed it: a ".." after a link to elsewhere is
+// taken lexically, and a link below the translations folder is never followed.
 TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
   fs::create_directories("elsewhere/deep");
   fs::create_directories("locales");
@@ -171,7 +171,6 @@ TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
       {"shared/../fr.json", "locales/fr.json", "elsewhere/fr.json"},
       // A link below the translations folder is never followed, the user's own included.
       {"shared/fr.json", nullptr, "elsewhere/deep/fr.json"},
-      {"shared/../sub/../../locales/en.json", "locales/en.json", "elsewhere/locales/en.json"},
   };
   for (const auto& row : rows) {
     conf::ResetInstanceForTesting();
@@ -191,6 +190,13 @@ TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
     }
     sandbox().ClearRules();
   }
+  // A ".." never climbs above the translations folder, not even to come back.
+  conf::ResetInstanceForTesting();
+  configure("json", "locales/", {{"en", "English", true}});
+  serveFile("en", "json", R"({"filename": "shared/../sub/../../locales/en.json", "base64": "aGVsbG8="})");
+  ASSERT_FALSE(PullFrom(base()));
+  EXPECT_FALSE(fs::exists("locales/en.json"));
+  EXPECT_FALSE(fs::exists("elsewhere/locales/en.json"));
 }
 
 // The whole project is the containing folder under "./": its repository's

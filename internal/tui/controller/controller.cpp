@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "internal/core/conf/conf.hpp"
+#include "internal/core/file/live_temporaries.hpp"
+#include "internal/term/exit_hook.hpp"
 #include "internal/term/program.hpp"
 #include "internal/tui/screens/api_key_input.hpp"
 #include "internal/tui/screens/error.hpp"
@@ -21,11 +23,29 @@ std::unique_ptr<model::Screen> entryScreen() {
   return check;
 }
 
+namespace {
+
+// Every way out ends the writes still in flight (quitting does not wait for
+// them): none falls back to writing its target directly, and no temporary
+// file outlives the process; a copy of vexlat.json holds the API key.
+// Async-signal-safe: the runtime also calls it on signals and crashes.
+void endWrites() noexcept {
+  file::BeginQuitting();
+  file::RemoveLiveTemporaries();
+}
+
+}  // namespace
+
 void Start() {
+  term::SetExitHook(endWrites);
+  struct EndWritesOnReturn {
+    ~EndWritesOnReturn() { endWrites(); }  // an exception from the model included
+  } endWritesOnReturn;
   model::Model host(entryScreen());
   term::Program<model::Msg> program(host);
   auto run = program.Run();
   if (run) return;
+  endWrites();
   std::fputs("Alas, there's been an error: ", stdout);
   std::fputs(run.error().c_str(), stdout);
   std::fflush(stdout);

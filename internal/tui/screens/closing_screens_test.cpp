@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "internal/core/service/pull_guard.hpp"
+#include "internal/term/printable.hpp"
 #include "internal/tui/screens/done.hpp"
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/screen_test_support.hpp"
@@ -72,6 +75,21 @@ TEST(ClosingScreensTest, ErrorViewPutsTheSignRightAfterTheLastLine) {
   for (const auto& c : cases) {
     Host host(NewErrorScreen(c.message));
     EXPECT_EQ(host.ViewLines(), c.lines) << c.message;
+  }
+}
+
+// A name's line breaks arrive escaped in the core's notation, which the screen's
+// own escaping leaves as it is: the refusal stays one line, its parts in order.
+TEST(ClosingScreensTest, ARefusedNameCannotAddOrReorderLines) {
+  for (const char* name : {"../a\nb", "../a\r\nb", "../a\xC2\x85" "b", "../a\xE2\x80\xA8" "b\xE2\x80\xA9"}) {
+    const auto refusal = service::GuardPullTarget("locales/", {}, {"fr", "French", false}, name);
+    ASSERT_FALSE(refusal) << name;
+    const std::string& text = refusal.error().text;
+    EXPECT_EQ(term::Printable(text, term::LineBreaks::Keep), text) << text;
+    Host host(NewErrorScreen(text));
+    const auto lines = host.ViewLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return !line.empty(); }), 2)
+        << text;
   }
 }
 
