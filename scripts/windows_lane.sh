@@ -30,7 +30,7 @@ while IFS= read -r image; do
     exit 1
   fi
   images=$((images + 1))
-done < <(find "$dir" -path "$dir/wine" -prune -o -path "$dir/third_party" -prune -o -type f \( -name '*.exe' -o -name '*.dll' \) -print)
+done < <(find "$dir" \( -path "$dir/wine" -o -path "$dir/third_party" -o -name CMakeFiles \) -prune -o -type f \( -name '*.exe' -o -name '*.dll' \) -print)
 [ "$images" -gt 0 ] || { echo "no Windows image in $dir" >&2; exit 1; }
 echo " Windows images: ASLR (high-entropy) and DEP in all ${images}"
 
