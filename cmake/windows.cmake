@@ -67,11 +67,10 @@ file(STRINGS ${vexlat_curl_source}/include/curl/curlver.h vexlat_curl_version_li
 string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" vexlat_curl_version "${vexlat_curl_version_line}")
 set(CURL_VERSION_STRING ${vexlat_curl_version})
 
-# GoogleTest from Debian's source package of it, built with the same compiler.
-if(VEXLAT_TESTS)
-  set(BUILD_GMOCK OFF CACHE BOOL "")
-  set(INSTALL_GTEST OFF CACHE BOOL "")
-  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/third_party/googletest EXCLUDE_FROM_ALL)
+# GoogleTest from Debian's source package of it (libgtest-dev), built with the
+# same compiler.
+if(NOT VEXLAT_GTEST_SOURCE_DIR)
+  set(VEXLAT_GTEST_SOURCE_DIR /usr/src/googletest)
 endif()
 
 # libcurl as a DLL with Schannel, the system's TLS, and nothing the client does

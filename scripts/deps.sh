@@ -14,11 +14,13 @@ vexlat_build_packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libutf8proc-dev
   openssl python3
 )
-# Unit tests, fuzzing (clang), the pseudo-terminal tests, and the package and
-# manual-page checks. libfmt-dev is not used by the code today.
+# Unit tests, fuzzing (clang), the sanitizer build on clang's own standard
+# library (the one Apple's compilers use; GoogleTest is built from the source
+# libgtest-dev ships), the pseudo-terminal tests, and the package and
+# manual-page checks.
 vexlat_test_packages=(
-  libgtest-dev libfmt-dev
-  clang-16 libclang-rt-16-dev
+  libgtest-dev
+  clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev
   python3-pytest python3-pexpect python3-pyte
   dpkg-dev lintian groff man-db file devscripts
 )
@@ -36,6 +38,29 @@ vexlat_windows_packages=(
 # Sources the Windows build compiles itself, as Debian serves them now: curl
 # (its DLL with Schannel) and utf8proc (whose -dev package has headers only).
 vexlat_windows_sources=(curl utf8proc)
+
+# How long apt-get waits for a package lock held by another job (an unattended
+# upgrade, a second build) before giving up.
+vexlat_apt_lock_seconds=900
+
+# apt-get that waits for the locks: DPkg::Lock::Timeout covers dpkg's, but
+# apt-get update gives up at once on the package lists' lock, so that one is
+# retried. What apt-get prints is shown only when it fails.
+vexlat_apt_get() {
+  local deadline=$((SECONDS + vexlat_apt_lock_seconds)) output status waiting=""
+  while :; do
+    status=0
+    output=$(LC_ALL=C apt-get -o DPkg::Lock::Timeout="$vexlat_apt_lock_seconds" "$@" 2>&1) || status=$?
+    if [ "$status" -ne 0 ] && [ "$SECONDS" -lt "$deadline" ] && grep -q '^E: Could not get lock' <<<"$output"; then
+      [ -n "$waiting" ] || echo "Waiting for a package lock held by another job..." >&2
+      waiting=1
+      sleep 5
+      continue
+    fi
+    [ "$status" -eq 0 ] || printf '%s\n' "$output" >&2
+    return "$status"
+  done
+}
 
 vexlat_ensure_packages() {
   local wanted=("${vexlat_build_packages[@]}")
@@ -58,12 +83,12 @@ vexlat_ensure_packages() {
     return 1
   fi
   echo "Installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  vexlat_apt_get update -qq
+  DEBIAN_FRONTEND=noninteractive vexlat_apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # The cache of unpacked sources, outside the clone; the Windows build reads it
-# (cmake/windows_deps.cmake). One folder per package and upstream version, and a
+# (cmake/windows.cmake). One folder per package and upstream version, and a
 # link named after the package pointing at the one in use.
 vexlat_source_cache() {
   echo "${XDG_CACHE_HOME:-$HOME/.cache}/vexlat/sources"
@@ -89,7 +114,7 @@ vexlat_ensure_deb_src() {
     return 1
   fi
   echo "Added a deb-src entry: $target"
-  apt-get update -qq
+  vexlat_apt_get update -qq
 }
 
 # Fetches the source Debian serves now for each package, unless the cache
@@ -103,7 +128,7 @@ vexlat_fetch_sources() {
   for package in "$@"; do
     version=$(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
     if [ -z "$version" ]; then
-      apt-get update -qq
+      vexlat_apt_get update -qq
       version=$(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -V | tail -1)
     fi
     [ -n "$version" ] || { echo "apt knows no source package $package" >&2; return 1; }
@@ -115,7 +140,7 @@ vexlat_fetch_sources() {
       local work
       work=$(mktemp -d "$cache/.fetch.XXXXXX")
       chmod 755 "$work"  # apt fetches as its own user where it can
-      (cd "$work" && apt-get source -qq "$package=$version" >/dev/null)
+      (cd "$work" && vexlat_apt_get source -qq "$package=$version")
       rm -rf "$dir"
       mv "$work/$package-$upstream" "$dir"
       rm -rf "$work"

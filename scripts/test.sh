@@ -1,97 +1,144 @@
 #!/usr/bin/env bash
-# Runs every test: unit tests in a plain, an address/UB-sanitized and a
-# thread-sanitized build, the Release build's hardening, package, install and
-# manual-page checks, the fuzz targets for a fixed number of runs, the
-# pseudo-terminal tests against the local sandbox service, and the Windows lane
-# (a mingw-w64 build whose test binaries run under wine).
+# Runs every test in lanes, the fast one first, and prints how long each took:
+#   fast     the plain build's unit tests, and the pseudo-terminal tests against
+#            the local sandbox service
+#   asan     unit tests under the address and UB sanitizers, built with clang and
+#            its own standard library, libc++ (the one Apple's compilers use)
+#   tsan     unit tests under the thread sanitizer
+#   release  the Release build's hardening, package, install and manual-page checks
+#   fuzz     the fuzz targets for a fixed number of runs
+#   windows  the mingw-w64 build of what builds for Windows, its test binaries under wine
+#   bash scripts/test.sh [lane...]    (default: every lane, in this order)
+# Each lane is a function lane_NAME below; a step belongs in the lane whose build it uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-vexlat_ensure_packages test
 
+lanes=(fast asan tsan release fuzz windows)
 # The end-to-end tests run the client built against the sandbox on this port.
 E2E_PORT="${VEXLAT_E2E_PORT:-47631}"
 jobs=$(nproc)
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# Function names in the sanitizers' reports, where LLVM's symbolizer is installed.
+if command -v llvm-symbolizer >/dev/null; then export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer)}; fi
 
+# The running lane's time spent building, for the summary (a build that fails included).
+build_seconds=0 building_since=""
 configure_and_build() {
   local dir=$1
   shift
+  echo "-- build: $dir"
+  building_since=$SECONDS
   cmake -S . -B "$dir" -G Ninja -DVEXLAT_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+  build_seconds=$((build_seconds + SECONDS - building_since)) building_since=""
 }
-
-started=$SECONDS
-elapsed() { echo "   (${1}: $((SECONDS - started)) s since start)"; }
 
 run_unit_tests() {
-  local dir=$1
-  elapsed "built $dir"
-  echo "== unit tests: $dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 120
+  echo "-- unit tests: $1"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 120
 }
 
-# No debug info and light optimisation: the three builds dominate the run's time.
-configure_and_build build/test -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 \
-  -DVEXLAT_BASE_URL="https://localhost:${E2E_PORT}/api"
-run_unit_tests build/test
-
-configure_and_build build/asan -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DVEXLAT_SANITIZE=address,undefined
-run_unit_tests build/asan
-
-configure_and_build build/tsan -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DVEXLAT_SANITIZE=thread
-run_unit_tests build/tsan
-
-# The build users install, without tests; the Release checks run on it.
-configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DVEXLAT_TESTS=OFF
-elapsed "built build/release"
-echo "== hardening: build/release"
-bash scripts/check_hardening.sh build/release
-echo "== package, install and manual page: build/release"
-bash scripts/check_package.sh build/release
-elapsed "checked build/release"
-
-echo "== fuzz targets"
-CC=clang-16 CXX=clang++-16 configure_and_build build/fuzz -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
-  -DVEXLAT_FUZZ=ON -DVEXLAT_TESTS=OFF
-fuzz_passed=0
-while IFS= read -r target; do
-  name=$(basename "$target")
-  corpus=$(mktemp -d)
-  echo "-- $name"
-  log="$corpus.log"
-  # The kept seeds (read only) start the short run where real inputs are; the
-  # long runs are bench/fuzz.
-  seeds=()
-  if [ -d "tests/fuzz_corpus/$name" ]; then seeds=("tests/fuzz_corpus/$name"); fi
-  if ! "$target" -runs=30000 -max_total_time=60 -timeout=5 "$corpus" "${seeds[@]}" >"$log" 2>&1; then
-    tail -60 "$log"
-    echo "fuzz target $name failed" >&2
-    exit 1
-  fi
-  tail -1 "$log"
-  rm -f "$log"
-  rm -rf "$corpus"
-  fuzz_passed=$((fuzz_passed + 1))
-done < <(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort)
-echo "fuzz: ${fuzz_passed} passed, 0 failed"
-elapsed "fuzzed"
-
-echo "== end-to-end tests"
-export VEXLAT_BUILD_DIR="$PWD/build/test"
-export VEXLAT_E2E_PORT="$E2E_PORT"
-status=0
-/usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e || status=$?
-elapsed "end-to-end tests run"
-
-# The mingw-w64 build of what builds for Windows, its test binaries under wine.
-windows_lane() {
-  echo "== Windows lane: build/windows"
-  bash scripts/windows_lane.sh build/windows
-  elapsed "Windows lane run"
+lane_fast() {
+  # No debug info and no optimisation: the quickest build to a first verdict.
+  configure_and_build build/test -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0 \
+    -DVEXLAT_BASE_URL="https://localhost:${E2E_PORT}/api"
+  run_unit_tests build/test
+  echo "-- end-to-end tests: build/test"
+  # pytest's 5 means no test was collected, which must not pass silently.
+  VEXLAT_BUILD_DIR="$PWD/build/test" VEXLAT_E2E_PORT="$E2E_PORT" \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e
 }
-windows_lane || status=1
-# pytest's 5 means no test was collected, which must not pass silently.
-exit "$status"
+
+lane_asan() {
+  # The second standard library, as on macOS. GoogleTest is built from the
+  # source Debian ships, with libc++: the installed one is built on libstdc++.
+  CC=clang-16 CXX=clang++-16 configure_and_build build/asan-libcxx -DCMAKE_BUILD_TYPE= \
+    -DCMAKE_CXX_FLAGS="-O1 -stdlib=libc++" -DVEXLAT_SANITIZE=address,undefined \
+    -DVEXLAT_GTEST_SOURCE_DIR=/usr/src/googletest
+  run_unit_tests build/asan-libcxx
+}
+
+lane_tsan() {
+  configure_and_build build/tsan -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DVEXLAT_SANITIZE=thread
+  run_unit_tests build/tsan
+}
+
+lane_release() {
+  # The build users install, without tests.
+  configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DVEXLAT_TESTS=OFF
+  echo "-- hardening: build/release"
+  bash scripts/check_hardening.sh build/release
+  echo "-- package, install and manual page: build/release"
+  bash scripts/check_package.sh build/release
+}
+
+lane_fuzz() {
+  CC=clang-16 CXX=clang++-16 configure_and_build build/fuzz -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 \
+    -DVEXLAT_FUZZ=ON -DVEXLAT_TESTS=OFF
+  local target name corpus log passed=0 seeds
+  while IFS= read -r target; do
+    name=$(basename "$target")
+    corpus=$(mktemp -d)
+    echo "-- fuzz: $name"
+    log="$corpus.log"
+    # The kept seeds (read only) start the short run where real inputs are; the
+    # long runs are bench/fuzz.
+    seeds=()
+    if [ -d "tests/fuzz_corpus/$name" ]; then seeds=("tests/fuzz_corpus/$name"); fi
+    if ! "$target" -runs=30000 -max_total_time=60 -timeout=5 "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+      tail -60 "$log"
+      echo "fuzz target $name failed" >&2
+      exit 1
+    fi
+    tail -1 "$log"
+    rm -f "$log"
+    rm -rf "$corpus"
+    passed=$((passed + 1))
+  done < <(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort)
+  echo "fuzz: ${passed} passed, 0 failed"
+}
+
+lane_windows() {
+  source scripts/windows_lane.sh
+  windows_prepare
+  configure_and_build build/windows "${windows_configure[@]}"
+  echo "-- unit tests under wine: build/windows"
+  windows_check_and_test build/windows
+}
+
+# The summary is printed on every way out, a failing lane included.
+summary=()
+lane="" lane_started=0
+minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+record_lane() {
+  local total=$((SECONDS - lane_started))
+  [ -z "$building_since" ] || build_seconds=$((build_seconds + SECONDS - building_since)) building_since=""
+  summary+=("$(printf '%-8s %7s %7s %7s  %s' "$lane" "$(minutes "$build_seconds")" \
+    "$(minutes $((total - build_seconds)))" "$(minutes "$total")" "$1")")
+  lane=""
+}
+print_summary() {
+  [ -z "$lane" ] || record_lane failed
+  [ ${#summary[@]} -gt 0 ] || return 0
+  echo
+  printf '%-8s %7s %7s %7s  %s\n' lane build tests total result
+  printf '%s\n' "${summary[@]}"
+  printf '%-8s %7s %7s %7s\n' all "" "" "$(minutes "$SECONDS")"
+}
+
+for name in "$@"; do
+  declare -F "lane_$name" >/dev/null || { echo "unknown lane '$name' (lanes: ${lanes[*]})" >&2; exit 2; }
+done
+[ $# -eq 0 ] || lanes=("$@")
+vexlat_ensure_packages test
+SECONDS=0
+trap print_summary EXIT
+for lane in "${lanes[@]}"; do
+  echo "== lane $lane"
+  lane_started=$SECONDS build_seconds=0
+  "lane_$lane"
+  record_lane passed
+done

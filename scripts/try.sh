@@ -13,7 +13,7 @@ port="${VEXLAT_TRY_PORT:-47640}"
 build=build/try
 demo=$repo/demo
 
-echo "Building vexlat (build/try)..."
+echo "Building vexlat in $build (a first build takes a few minutes; later ones rebuild what changed)"
 build_log=$(mktemp)
 state=$(mktemp -d)
 sandbox_pid=""
@@ -26,9 +26,30 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The build's progress from Ninja's "[done/total]" lines: one line updated in
+# place on a terminal, a line every tenth elsewhere. Its whole log is shown only
+# when it fails.
+show_progress() {
+  local line tenth shown=-1 in_place=""
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$build_log"
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+    tenth=$((BASH_REMATCH[1] * 10 / BASH_REMATCH[2]))
+    if [ -t 1 ]; then
+      printf '\r  step %s of %s' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+      in_place=1
+    elif [ "$tenth" -ne "$shown" ]; then
+      echo "  step ${BASH_REMATCH[1]} of ${BASH_REMATCH[2]}"
+      shown=$tenth
+    fi
+  done
+  if [ -n "$in_place" ]; then echo; fi
+}
+
+echo "  configuring"
 if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLAT_TESTS=OFF \
          -DVEXLAT_BASE_URL="https://localhost:${port}/api" &&
-       cmake --build "$build" -j "$(nproc)"; } >"$build_log" 2>&1; then
+       cmake --build "$build" -j "$(nproc)"; } 2>&1 | show_progress; then
   cat "$build_log" >&2
   echo "The build failed." >&2
   exit 1

@@ -66,6 +66,18 @@ std::string quote(std::string_view text) {
   return out + "\"";
 }
 
+// Go's help flags, "h" and "help", named without their dashes; a value after "=" is not looked at.
+bool isHelp(std::string_view name) {
+  name = name.substr(0, name.find('='));
+  return name == "h" || name == "help";
+}
+
+FlagOutcome help(FlagOutcome outcome) {
+  outcome.diagnostics = Usage();
+  outcome.exitStatus = 0;
+  return outcome;
+}
+
 FlagOutcome fail(FlagOutcome outcome, const std::string& line) {
   outcome.diagnostics = line + "\n" + Usage();
   outcome.exitStatus = 2;
@@ -74,17 +86,24 @@ FlagOutcome fail(FlagOutcome outcome, const std::string& line) {
 
 }  // namespace
 
-std::string Usage() { return "Usage of vexlat:\n  -version\n    \tprint version\n"; }
+std::string Usage() {
+  return "Usage of vexlat:\n  -version\n    \tprint version\n"
+         "  pull\n    \tpull the translations without the interface (for scripts and CI)\n";
+}
 
 FlagOutcome ParseFlags(std::span<const char* const> args) {
   FlagOutcome outcome;
-  for (const char* raw : args) {
-    const std::string_view arg(raw);
+  std::size_t next = 0;
+  for (; next < args.size(); ++next) {
+    const std::string_view arg(args[next]);
     // A lone "-", or anything not starting with "-", ends the flags.
     if (arg.size() < 2 || arg[0] != '-') break;
     std::size_t dashes = 1;
     if (arg[1] == '-') {
-      if (arg.size() == 2) break;  // "--" ends the flags
+      if (arg.size() == 2) {  // "--" ends the flags
+        ++next;
+        break;
+      }
       dashes = 2;
     }
     std::string_view name = arg.substr(dashes);
@@ -95,11 +114,7 @@ FlagOutcome ParseFlags(std::span<const char* const> args) {
       name = name.substr(0, eq);
     }
     if (name != "version") {
-      if (name == "help" || name == "h") {
-        outcome.diagnostics = Usage();
-        outcome.exitStatus = 0;
-        return outcome;
-      }
+      if (isHelp(name)) return help(outcome);
       return fail(outcome, "flag provided but not defined: -" + std::string(name));
     }
     if (!value) {
@@ -110,7 +125,13 @@ FlagOutcome ParseFlags(std::span<const char* const> args) {
     if (!parsed) return fail(outcome, "invalid boolean value " + quote(*value) + " for -version: parse error");
     outcome.version = *parsed;
   }
-  return outcome;
+  // Other first arguments are ignored, as they always were; "pull" takes none of its own but help.
+  if (next == args.size() || std::string_view(args[next]) != "pull") return outcome;
+  outcome.pull = true;
+  if (++next == args.size()) return outcome;
+  const std::string_view extra(args[next]);
+  if (extra.starts_with('-') && isHelp(extra.substr(extra.starts_with("--") ? 2 : 1))) return help(outcome);
+  return fail(outcome, "unexpected argument after pull: " + quote(extra));
 }
 
 }  // namespace vexlat::cmd

@@ -10,6 +10,7 @@ namespace vexlat::cmd {
 // (the program's users know its spelling of flags, help and errors).
 struct FlagOutcome {
   bool version = false;
+  bool pull = false;  // the first argument after the flags is "pull": the pull runs without the interface
   std::optional<int> exitStatus;  // set when the parser ends the process: 0 after help, 2 after an error
   std::string diagnostics;        // for standard error: an error line and/or the usage summary
 };
@@ -17,7 +18,7 @@ struct FlagOutcome {
 // `args` are the arguments after the program's name.
 FlagOutcome ParseFlags(std::span<const char* const> args);
 
-// "Usage of vexlat:" and the one flag with its description, in Go's layout.
+// "Usage of vexlat:", the one flag with its description and the one command, in Go's layout.
 std::string Usage();
 
 }  // namespace vexlat::cmd

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace {
 
 FlagOutcome parse(std::vector<const char*> args) { return ParseFlags(args); }
 
-const std::string kUsage = "Usage of vexlat:\n  -version\n    \tprint version\n";
+const std::string kUsage =
+    "Usage of vexlat:\n  -version\n    \tprint version\n"
+    "  pull\n    \tpull the translations without the interface (for scripts and CI)\n";
 
 TEST(FlagsTest, VersionSpellings) {
   struct Case {
@@ -34,18 +37,18 @@ TEST(FlagsTest, VersionSpellings) {
       {{"-version=FALSE"}, false},
       {{"-version=False"}, false},
       {{"-version", "-version=false"}, false},  // the last one wins
-      {{"pull"}, false},
-      {{"pull", "-version"}, false},  // parsing stops at the first non-flag
+      {{"push", "-version"}, false},  // parsing stops at the first non-flag
       {{"-", "-version"}, false},
       {{"--", "-version"}, false},
       {{"-version", "--", "-x"}, true},
-      {{"-version", "pull", "-x"}, true},
+      {{"-version", "push", "-x"}, true},
   };
   for (const auto& c : cases) {
     std::string shown;
     for (const char* a : c.args) shown += std::string(a) + " ";
     auto outcome = parse(c.args);
     EXPECT_EQ(outcome.version, c.version) << shown;
+    EXPECT_FALSE(outcome.pull) << shown;
     EXPECT_FALSE(outcome.exitStatus) << shown;
     EXPECT_EQ(outcome.diagnostics, "") << shown;
   }
@@ -84,6 +87,52 @@ TEST(FlagsTest, HelpAndErrors) {
     auto outcome = parse(c.args);
     ASSERT_TRUE(outcome.exitStatus) << shown;
     EXPECT_EQ(*outcome.exitStatus, c.status) << shown;
+    EXPECT_EQ(outcome.diagnostics, c.diagnostics) << shown;
+  }
+}
+
+// Only "pull" as the first argument after the flags asks for the pull; after it
+// only a help flag is taken, anything else is an error.
+TEST(FlagsTest, PullCommand) {
+  struct Case {
+    std::vector<const char*> args;
+    bool pull;
+    bool version;
+    std::optional<int> status;
+    std::string diagnostics;
+  };
+  const std::string unexpected = "unexpected argument after pull: ";
+  const Case cases[] = {
+      {{"pull"}, true, false, {}, ""},
+      {{"--", "pull"}, true, false, {}, ""},
+      {{"-version=false", "pull"}, true, false, {}, ""},
+      {{"-version", "pull"}, true, true, {}, ""},  // the caller lets the version win
+      {{"Pull"}, false, false, {}, ""},
+      {{"pulls"}, false, false, {}, ""},
+      {{"push", "pull"}, false, false, {}, ""},
+      {{"-", "pull"}, false, false, {}, ""},
+      {{"pull", "-h"}, true, false, 0, kUsage},
+      {{"pull", "--help"}, true, false, 0, kUsage},
+      {{"pull", "-help=x"}, true, false, 0, kUsage},
+      {{"pull", "-h", "extra"}, true, false, 0, kUsage},
+      {{"pull", "extra"}, true, false, 2, unexpected + "\"extra\"\n" + kUsage},
+      {{"pull", "pull"}, true, false, 2, unexpected + "\"pull\"\n" + kUsage},
+      {{"pull", "extra", "-h"}, true, false, 2, unexpected + "\"extra\"\n" + kUsage},
+      {{"pull", "-version"}, true, false, 2, unexpected + "\"-version\"\n" + kUsage},
+      {{"pull", "--"}, true, false, 2, unexpected + "\"--\"\n" + kUsage},
+      {{"pull", "---h"}, true, false, 2, unexpected + "\"---h\"\n" + kUsage},
+      {{"pull", ""}, true, false, 2, unexpected + "\"\"\n" + kUsage},
+      {{"pull", "\x1b[2J"}, true, false, 2, unexpected + "\"\\x1b[2J\"\n" + kUsage},
+      {{"-x", "pull"}, false, false, 2, "flag provided but not defined: -x\n" + kUsage},
+      {{"-h", "pull", "extra"}, false, false, 0, kUsage},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    auto outcome = parse(c.args);
+    EXPECT_EQ(outcome.pull, c.pull) << shown;
+    EXPECT_EQ(outcome.version, c.version) << shown;
+    EXPECT_EQ(outcome.exitStatus, c.status) << shown;
     EXPECT_EQ(outcome.diagnostics, c.diagnostics) << shown;
   }
 }

@@ -6,6 +6,7 @@
 #include "cmd/vexlat/core_dumps.hpp"
 #include "cmd/vexlat/flags.hpp"
 #include "internal/tui/controller/controller.hpp"
+#include "internal/tui/controller/headless.hpp"
 #include "internal/version.hpp"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     std::fputc('\n', stdout);
     return 0;
   }
+  // Like the interface, the pull without it ends without static destructors.
+  if (flags.pull) std::_Exit(vexlat::tui::controller::RunHeadlessPull());
   try {
     vexlat::tui::controller::Start();
   } catch (const std::exception& broken) {

@@ -25,6 +25,10 @@ PROXY_VARIABLES = ("http_proxy", "https_proxy", "all_proxy", "no_proxy")
 
 COLUMNS, ROWS = 100, 30
 
+# What -h writes to standard error.
+USAGE = ("Usage of vexlat:\n  -version\n    \tprint version\n"
+         "  pull\n    \tpull the translations without the interface (for scripts and CI)\n")
+
 
 @pytest.fixture(scope="session")
 def sandbox_session():

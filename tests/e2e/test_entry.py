@@ -4,9 +4,7 @@ import subprocess
 
 import pytest
 
-from conftest import BINARY, write_conf
-
-USAGE = "Usage of vexlat:\n  -version\n    \tprint version\n"
+from conftest import BINARY, USAGE, write_conf
 
 
 def run(args, cwd, env):
@@ -53,7 +51,7 @@ def test_without_any_terminal_the_runtime_fails_with_status_1(workdir, app_env):
     assert not (workdir / "vexlat.json").exists()
 
 
-@pytest.mark.parametrize("args", [["-version=false"], ["pull"], ["--", "-version"]])
+@pytest.mark.parametrize("args", [["-version=false"], ["push"], ["pulls"], ["--", "-version"]])
 def test_other_arguments_start_the_interface(start_app, args):
     app = start_app(*args)
     app.wait_for("Enter your API key (required)")

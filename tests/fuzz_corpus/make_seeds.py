@@ -51,6 +51,8 @@ def json_seeds():
     for value in values:
         yield json.dumps(value, ensure_ascii=False).encode()
         yield json.dumps(value, indent=2).encode() + b"\n  trailing"
+    # The fuzz target reads each "@@" as a long plain text.
+    yield b'{"filename": "fr.json", "size": 5000, "base64": "@@"} x'
 
 
 def base64_seeds():

@@ -15,12 +15,6 @@ namespace vexlat::domain {
 template <class T>
 Result<T> ReadFirstValue(std::string_view text);
 
-// As ReadFirstValue, but the text is the reader's to take: the longest long
-// string that fills a text field (one no list holds) keeps the text's own
-// buffer instead of a copy of it.
-template <class T>
-Result<T> TakeFirstValue(std::string&& text);
-
 // Reads a whole document: white space may surround the value, anything else fails.
 template <class T>
 Result<T> ReadDocument(std::string_view text);
@@ -28,5 +22,17 @@ Result<T> ReadDocument(std::string_view text);
 // Two-space indent, every field in declaration order, no line break at the end.
 template <class T>
 Result<std::string> WriteIndented(const T& value);
+
+// Instantiated for each supported T in json_read.cpp and json_write.cpp.
+#define VEXLAT_JSON_TYPES(X) \
+  X(Language)                \
+  X(Project)                 \
+  X(Platform)                \
+  X(CodecFile)               \
+  X(Version)                 \
+  X(std::vector<Project>)    \
+  X(std::vector<Platform>)   \
+  X(std::optional<CodecFile>) \
+  X(Conf)
 
 }  // namespace vexlat::domain

@@ -1,6 +1,11 @@
 // Reads arbitrary bytes as every record the service or the configuration file
 // can deliver, both as a first value and as a whole document, and writes back
-// whatever was read.
+// whatever was read. A syntax error must read exactly as the library reports
+// it for the whole text (the skipped bodies put back). Each "@@" stands for a
+// long plain text, so that inputs of a few bytes reach the reader's shortcut
+// for long member values.
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,24 +14,56 @@
 #include <vector>
 
 #include "internal/core/domain/json.hpp"
+#include "internal/core/domain/json_input.hpp"
+#include "internal/core/domain/json_test_support.hpp"
 #include "internal/core/domain/records.hpp"
 
 namespace {
 
+using Json = nlohmann::json;
+
+const std::string kLong(5000, 'x');
+
+// The library's verdict on the text, with the reader's limit on nesting.
+struct Verdict : nlohmann::json_sax<Json> {
+  std::optional<std::string> error;
+  size_t depth = 0;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return deeper(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return --depth, true; }
+  bool start_array(std::size_t) override { return deeper(); }
+  bool end_array() override { return --depth, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    error = vexlat::domain::CapReaderError(ex.what());
+    return false;
+  }
+  bool deeper() {
+    if (depth == 256) error = "json: nesting deeper than 256 levels";
+    return ++depth <= 256;
+  }
+};
+
+std::optional<std::string> syntaxError(const std::string& text, bool whole) {
+  Verdict verdict;
+  Json::sax_parse(text, &verdict, Json::input_format_t::json, whole);
+  return verdict.error;
+}
+
 template <class T>
-void readBoth(std::string_view text) {
+void readBoth(std::string_view text, const std::optional<std::string>& firstError,
+              const std::optional<std::string>& wholeError) {
   auto first = vexlat::domain::ReadFirstValue<T>(text);
   if (first) (void)vexlat::domain::WriteIndented(*first);
-  // Taking the text reads it exactly as reading it does.
-  auto taken = vexlat::domain::TakeFirstValue<T>(std::string(text));
-  if (taken.has_value() != first.has_value()) __builtin_trap();
-  if (!first && taken.error().text != first.error().text) __builtin_trap();
-  if (first) {
-    auto takenText = vexlat::domain::WriteIndented(*taken);
-    auto firstText = vexlat::domain::WriteIndented(*first);
-    if (takenText.has_value() != firstText.has_value() || (firstText && *takenText != *firstText)) __builtin_trap();
-  }
+  if (firstError && (first || first.error().text != *firstError)) __builtin_trap();
   auto whole = vexlat::domain::ReadDocument<T>(text);
+  if (wholeError && (whole || whole.error().text != *wholeError)) __builtin_trap();
   // A whole document is also a valid first value.
   if (whole && !first) __builtin_trap();
 }
@@ -35,15 +72,22 @@ void readBoth(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vexlat::domain;
-  std::string_view text(reinterpret_cast<const char*>(data), size);
-  readBoth<Language>(text);
-  readBoth<Project>(text);
-  readBoth<Platform>(text);
-  readBoth<CodecFile>(text);
-  readBoth<Version>(text);
-  readBoth<std::vector<Project>>(text);
-  readBoth<std::vector<Platform>>(text);
-  readBoth<std::optional<CodecFile>>(text);
-  readBoth<vexlat::domain::Conf>(text);
+  std::string expanded(reinterpret_cast<const char*>(data), size);
+  for (size_t at = expanded.find("@@"); at != std::string::npos; at = expanded.find("@@", at + kLong.size())) {
+    expanded.replace(at, 2, kLong);
+  }
+  const std::string_view text = expanded;
+  const std::string drained = Drained(text);
+  const auto firstError = syntaxError(drained, false);
+  const auto wholeError = syntaxError(drained, true);
+  readBoth<Language>(text, firstError, wholeError);
+  readBoth<Project>(text, firstError, wholeError);
+  readBoth<Platform>(text, firstError, wholeError);
+  readBoth<CodecFile>(text, firstError, wholeError);
+  readBoth<Version>(text, firstError, wholeError);
+  readBoth<std::vector<Project>>(text, firstError, wholeError);
+  readBoth<std::vector<Platform>>(text, firstError, wholeError);
+  readBoth<std::optional<CodecFile>>(text, firstError, wholeError);
+  readBoth<Conf>(text, firstError, wholeError);
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/core/domain/json_events.hpp"
+#include "internal/core/domain/json_input.hpp"
 #include "internal/core/domain/records.hpp"
 
 namespace vexlat::domain {
@@ -359,6 +359,14 @@ TEST(JsonRead, ErrorsAfterLongStringsKeepTheLibraryPositions) {
       "{\"name\":\"" + longText + "\",}",
       "{\"name\":\"" + longText + "\x01\"}",
       "[\"" + longText + "\"] x",
+      // Two long values on the error's line; one on the line before it.
+      "{\"name\":\"" + longText + "\",\"code\":\"" + longText + "\" x}",
+      "{\"name\":\"" + longText + "\",\n \"code\":tru}",
+      "{\"name\" : \"" + longText + "\", \"code\": \"" + longText + "\xC3\xA9\" ]",
+      // The library quotes the long value as part of the invalid token after it.
+      "{\"name\":\"" + longText + "\" ,tru}",
+      "{\"name\":\"" + longText + "\"}\x01",
+      "{\"name\":\"" + longText + "\"} \"" + longText + "\"",
   };
   for (const std::string& json : rows) {
     auto l = ReadDocument<Language>(json);

@@ -48,7 +48,13 @@ struct Version {
   std::int64_t Patch = 0;
   bool Latest = false;
   bool Mandatory = false;
+  // Fills what would be tail padding: libc++ before release 18 keeps the
+  // "has value" flag of std::expected<Version, ...> there and then copies the
+  // whole object over it, losing the value (LLVM issue 68552; Apple's Xcode 15
+  // has that libc++).
+  char Unused[6] = {};
 };
+static_assert(sizeof(Version) == 3 * sizeof(std::int64_t) + 2 * sizeof(bool) + 6, "Version has tail padding");
 
 // What the setup wizard learns about the user's project, fields in the order
 // of the keys of "vexlat.json". The configuration store keeps one for the

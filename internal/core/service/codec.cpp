@@ -10,13 +10,16 @@
 
 namespace vexlat::service {
 
-Status PullFrom(std::string_view baseUrl) {
+Status PullFrom(std::string_view baseUrl, const PullReport& report) {
   auto conf = conf::Instance();
   if (!conf) return std::unexpected(std::move(conf.error()));
   const conf::Conf& config = **conf;
   if (!config.Languages) return {};
 
+  const std::size_t count = config.Languages->size();
+  std::size_t index = 0;
   for (const domain::Language& language : *config.Languages) {
+    if (report.Progress) report.Progress(++index, count, language.Code);
     const std::string path = ExportPath(config.ProjectId, language.Code, config.Platform);
     std::optional<domain::CodecFile> file;
     if (auto status = network::GetFrom(baseUrl, path, file); !status) return status;
@@ -28,10 +31,13 @@ Status PullFrom(std::string_view baseUrl) {
     if (auto status = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->relativePath); !status) {
       return status;
     }
+    if (report.Written) {
+      if (auto status = report.Written(place->containingFolder + place->relativePath); !status) return status;
+    }
   }
   return {};
 }
 
-Status Pull() { return PullFrom(network::BaseURL); }
+Status Pull(const PullReport& report) { return PullFrom(network::BaseURL, report); }
 
 }  // namespace vexlat::service

@@ -133,6 +133,38 @@ TEST_F(PullTest, StopsAtTheFirstFailingLanguage) {
   EXPECT_EQ(log[1].path, exportPath("fr", "json"));
 }
 
+// The caller hears of each language before its request and of each file after
+// its write, by the path it was written to; a report that fails stops the pull.
+TEST_F(PullTest, ReportsProgressAndEachFileWritten) {
+  configure("android", "res/", shopLanguages());
+  std::vector<std::string> heard;
+  PullReport report;
+  report.Progress = [&](std::size_t index, std::size_t count, std::string_view code) {
+    heard.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + std::string(code));
+  };
+  report.Written = [&](std::string_view path) -> Status {
+    EXPECT_TRUE(fs::is_regular_file(std::string(path))) << path << " is reported once written";
+    heard.push_back("wrote " + std::string(path));
+    return {};
+  };
+  ASSERT_TRUE(PullFrom(base(), report));
+  EXPECT_EQ(heard, (std::vector<std::string>{"1/3 en", "wrote res/values/strings.xml", "2/3 fr",
+                                             "wrote res/values-fr/strings.xml", "3/3 de",
+                                             "wrote res/values-de/strings.xml"}));
+
+  heard.clear();
+  sandbox().ClearLog();
+  report.Written = [&](std::string_view path) -> Status {
+    heard.push_back("wrote " + std::string(path));
+    return Fail("no one listens");
+  };
+  auto status = PullFrom(base(), report);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().text, "no one listens");
+  EXPECT_EQ(heard, (std::vector<std::string>{"1/3 en", "wrote res/values/strings.xml"}));
+  EXPECT_EQ(sandbox().Log().size(), 1u) << "the next language is not requested";
+}
+
 TEST_F(PullTest, RequestsNothingWithoutLanguages) {
   configure("json", "locales/", {});
   EXPECT_TRUE(PullFrom(base()));

@@ -10,10 +10,14 @@ std::unique_ptr<ErrorScreen> NewErrorScreen(std::string message) {
   return std::make_unique<ErrorScreen>(std::move(message));
 }
 
-std::string ErrorScreen::View(Model&) {
+std::string shownErrorText(std::string_view message) {
   // The text may quote the service or the file system: shown, never obeyed;
   // its own line breaks stay.
-  const std::string shown = term::Printable(message_, term::LineBreaks::Keep);
+  return term::Printable(message, term::LineBreaks::Keep);
+}
+
+std::string ErrorScreen::View(Model&) {
+  const std::string shown = shownErrorText(message_);
   return utils::Pad(styles::ErrorStyle.Render(shown) + "⛔\n\n" + styles::HintStyle.Render(kHint));
 }
 

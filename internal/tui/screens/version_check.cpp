@@ -34,11 +34,14 @@ Cmd getLatestVersion() {
   return Cmd::Run([]() -> std::optional<Msg> { return Msg{versionCheckResult(service::GetLatestVersion())}; });
 }
 
+std::string versionSentence(const domain::Version& latest) {
+  return "A new version of vexlat is available " + parenthesised(latest) + ". Current version is " +
+         parenthesised(CurrentVersion) + " Please update to the latest version.";
+}
+
 std::string versionNotice(const domain::Version& latest, bool mandatory) {
-  std::string notice = "A new version of vexlat is available " + parenthesised(latest) + ". Current version is " +
-                       parenthesised(CurrentVersion) + " Please update to the latest version.";
-  if (mandatory)
-    notice += "\n\n⚠️ This is a mandatory update. Older versions of vexlat are no longer supported. ⚠️";
+  std::string notice = versionSentence(latest);
+  if (mandatory) notice += "\n\n" + std::string(mandatorySentence);
   notice += "\n\nTo updata run: " + styles::CommandStyle.Render("'brew upgrade Korvanta/tap/vexlat'");
   return notice;
 }

@@ -1,0 +1,196 @@
+#include "internal/core/domain/json_input.hpp"
+
+#include <utf8proc.h>
+
+#include <charconv>
+#include <system_error>
+#include <utility>
+
+namespace vexlat::domain {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::string_view kReplacementEscape = "\\ufffd";
+
+// Strings at least this long are skipped past the library's lexer.
+constexpr size_t kSkipFrom = 4096;
+
+// The reader's error quotes at most this many bytes of the token it was reading,
+// and no error text grows beyond kMaxError.
+constexpr size_t kMaxQuoted = 80;
+constexpr size_t kMaxError = 1024;
+
+// Bytes checked at once when passing the body of a long string.
+constexpr size_t kBlock = 32;
+
+// A byte that may stand in a skipped body: printable ASCII but the quote and the backslash.
+bool plain(unsigned char b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
+
+// True when every byte of the block is plain; one pass without early exit so it vectorises.
+bool plainBlock(const char* block) {
+  unsigned stop = 0;
+  for (size_t i = 0; i < kBlock; ++i) stop |= static_cast<unsigned>(!plain(static_cast<unsigned char>(block[i])));
+  return stop == 0;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of a \uXXXX escape starting at `at`, or -1 when there is none.
+long escapeAt(std::string_view text, size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  long value = 0;
+  for (size_t i = at + 2; i < at + 6; ++i) {
+    int digit = hexDigit(text[i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool isHigh(long v) { return v >= 0xD800 && v <= 0xDBFF; }
+bool isLow(long v) { return v >= 0xDC00 && v <= 0xDFFF; }
+
+// Length of the valid UTF-8 sequence at `at`, or 0 when the byte there starts none.
+size_t validSequence(std::string_view text, size_t at) {
+  utf8proc_int32_t cp = 0;
+  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
+                            static_cast<utf8proc_ssize_t>(text.size() - at), &cp);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+}  // namespace
+
+// The next chunk: a run of ASCII up to a quote (which ends it) or a backslash,
+// one UTF-8 character, one escape (a surrogate pair whole), or the
+// replacement of what the library would refuse.
+void JsonInput::fill() {
+  if (pos_ >= text_.size()) {
+    chunk_ = {};
+    return;
+  }
+  auto replace = [&](size_t length, std::string_view with) {
+    chunk_ = with;
+    pos_ += length;
+  };
+  const auto byte = static_cast<unsigned char>(text_[pos_]);
+  size_t length = 1;
+  if (byte == '\\') {
+    const long v = escapeAt(text_, pos_);
+    if (v < 0) {
+      length = 2;  // another escape, or a broken one the library reports
+    } else if (isHigh(v) && isLow(escapeAt(text_, pos_ + 6))) {
+      length = 12;
+    } else if (isHigh(v) || isLow(v)) {
+      return replace(6, kReplacementEscape);
+    } else {
+      length = 6;
+    }
+  } else if (byte >= 0x80) {
+    length = validSequence(text_, pos_);
+    if (length == 0) return replace(1, kReplacement);
+  } else if (byte != '"') {
+    auto ends = [](unsigned char b) { return b >= 0x80 || b == '\\' || b == '"'; };
+    while (pos_ + length < text_.size() && !ends(static_cast<unsigned char>(text_[pos_ + length]))) ++length;
+    if (pos_ + length < text_.size() && text_[pos_ + length] == '"') ++length;
+  }
+  chunk_ = text_.substr(pos_, length);
+  pos_ += chunk_.size();
+}
+
+void JsonInput::pop() {
+  const auto c = static_cast<unsigned char>(chunk_.front());
+  chunk_.remove_prefix(1);
+  if (c == '\n') skippedOnLine_ = 0;
+  if (inString_) {
+    if (escaped_) {
+      escaped_ = false;
+    } else if (c == '\\') {
+      escaped_ = true;
+    } else if (c == '"') {
+      inString_ = false;
+    }
+  } else if (c == '"') {
+    // A quote is always the last byte of its chunk, so a skip starts right after it.
+    inString_ = true;
+    quotedSkip_.reset();
+    if (lastOutside_ == ':') skipBody();
+    lastOutside_ = '"';
+  } else if (c > ' ') {  // not white space
+    if (c == '-' || (c >= '0' && c <= '9')) quotedSkip_.reset();
+    lastOutside_ = static_cast<char>(c);
+  }
+  if (chunk_.empty()) fill();
+}
+
+// At the first byte of a member's string value: passes a long, plain body up to its closing quote.
+void JsonInput::skipBody() {
+  if (text_.size() - pos_ <= kSkipFrom) return;
+  size_t end = pos_;
+  while (end + kBlock <= text_.size() && plainBlock(text_.data() + end)) end += kBlock;
+  while (end < text_.size() && plain(static_cast<unsigned char>(text_[end]))) ++end;
+  if (end < text_.size() && text_[end] == '"' && end - pos_ >= kSkipFrom) {
+    skipped_ = text_.substr(pos_, end - pos_);
+    quotedSkip_ = skipped_;
+    skippedOnLine_ += end - pos_;
+    pos_ = end;
+  }
+}
+
+std::optional<std::string_view> JsonInput::TakeSkipped() { return std::exchange(skipped_, std::nullopt); }
+
+std::string JsonInput::ErrorText(std::string_view libraryText) const {
+  std::string text(libraryText);
+  // "... parse error at line L, column C: ...": C counts what the library read.
+  const size_t line = text.find("parse error at line ");
+  const size_t column = text.find(", column ", line);
+  if (skippedOnLine_ > 0 && line != std::string::npos && column != std::string::npos) {
+    const size_t begin = column + std::string_view(", column ").size();
+    size_t read = 0;
+    const auto [end, fault] = std::from_chars(text.data() + begin, text.data() + text.size(), read);
+    if (fault == std::errc()) {
+      text.replace(begin, static_cast<size_t>(end - (text.data() + begin)), std::to_string(read + skippedOnLine_));
+    }
+  }
+  // The quoted "" stands for the skipped string, of which the cut keeps only the end.
+  constexpr std::string_view quoted = "last read: '\"\"";
+  const size_t quote = text.find(quoted);
+  if (quotedSkip_ && quote != std::string::npos) {
+    const std::string_view end = quotedSkip_->substr(quotedSkip_->size() - kMaxQuoted);
+    text.replace(quote + quoted.size() - 2, 2, "\"" + std::string(end) + "\"");
+  }
+  return CapReaderError(text);
+}
+
+std::string CapReaderError(std::string_view text) {
+  // Where a cut falls inside a UTF-8 character, it moves on to the next whole one.
+  auto whole = [&](size_t at) {
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    return at;
+  };
+  constexpr std::string_view opening = "last read: '";
+  std::string out;
+  const size_t from = text.find(opening);
+  if (from != std::string_view::npos) {
+    const size_t begin = from + opening.size();
+    // The quote closes at the end, or before the "expected" part that may follow it.
+    size_t end = text.rfind("'; expected ");
+    if (end == std::string_view::npos || end < begin) end = text.ends_with('\'') ? text.size() - 1 : text.size();
+    if (end - begin > kMaxQuoted) {
+      out.append(text.substr(0, begin)).append("...").append(text.substr(whole(end - kMaxQuoted)));
+      text = out;
+    }
+  }
+  if (text.size() > kMaxError) {  // a form not known here
+    size_t cut = kMaxError;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut);
+  }
+  return std::string(text);
+}
+
+}  // namespace vexlat::domain

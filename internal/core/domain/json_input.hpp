@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexlat::domain {
+
+// The text as the JSON library reads it, one byte at a time, with two changes.
+//
+// Texts read bytes that are not UTF-8, and \u escapes of unpaired surrogates,
+// as U+FFFD, while the library refuses both: they reach it already replaced
+// (positions in its errors count the replaced text).
+//
+// The library's lexer keeps two copies of every token it reads (the value, and
+// the raw text for its messages), which for an export carrying a file of many
+// megabytes would triple the memory. So a long string of plain ASCII that is a
+// member's value reaches it as "", and the reader copies the body once,
+// straight from the text (TakeSkipped). A member's value is always valid where
+// it stands, so only later errors need mending: their column, and the text
+// they quote when it still includes the string (ErrorText).
+class JsonInput {
+ public:
+  explicit JsonInput(std::string_view text) : text_(text) { fill(); }
+
+  // The input iterator the library reads through.
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    Iterator() = default;
+    explicit Iterator(JsonInput* input) : input_(input) {}
+    char operator*() const { return input_->chunk_.front(); }
+    Iterator& operator++() {
+      input_->pop();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return done() == other.done(); }
+
+   private:
+    bool done() const { return input_ == nullptr || input_->chunk_.empty(); }
+    JsonInput* input_ = nullptr;
+  };
+
+  Iterator begin() { return Iterator(this); }
+  static Iterator end() { return Iterator(); }
+
+  // The body of the string the library has just read as "", when it was skipped.
+  std::optional<std::string_view> TakeSkipped();
+
+  // The library's error text as it reads for the text itself: skipped bodies
+  // on the error's line added back to its column, and the quoted token cut.
+  std::string ErrorText(std::string_view libraryText) const;
+
+ private:
+  void pop();
+  void fill();
+  void skipBody();
+
+  std::string_view text_;
+  size_t pos_ = 0;            // the next byte of text_ not yet in a chunk
+  std::string_view chunk_;    // what the library reads next: text_'s bytes or a replacement
+  bool inString_ = false;
+  bool escaped_ = false;
+  char lastOutside_ = 0;      // the last byte outside strings that is not white space
+  std::optional<std::string_view> skipped_;
+  size_t skippedOnLine_ = 0;  // bytes skipped since the last line break
+  // The last skipped body while the library's text of its token still begins
+  // with it: until the next string or number starts, it quotes what follows the
+  // string together with the string.
+  std::optional<std::string_view> quotedSkip_;
+};
+
+// The library's error text with the token it quotes cut to its last bytes (where
+// the fault is), so a huge faulty string does not become a huge error.
+std::string CapReaderError(std::string_view text);
+
+}  // namespace vexlat::domain

@@ -1,0 +1,60 @@
+#include "internal/tui/controller/headless.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "internal/core/conf/conf.hpp"
+#include "internal/core/service/service.hpp"
+#include "internal/tui/controller/headless_text.hpp"
+#include "internal/tui/controller/standard_streams.hpp"
+#include "internal/tui/controller/stop_signals.hpp"
+#include "internal/tui/screens/version_check.hpp"
+
+namespace vexlat::tui::controller {
+namespace {
+
+// Standard error is where the reasons go: if it is gone too, the status still tells.
+void tell(std::string_view text) { (void)WriteTo(Stream::Error, text); }
+
+int failure(std::string_view text) {
+  tell(errorLine(text));
+  return 1;
+}
+
+}  // namespace
+
+int RunHeadlessPull() {
+  InstallStopSignals();
+  const bool outputOpen = HoldStandardStreams();
+
+  auto exists = conf::ConfExists();
+  if (!exists) return failure(exists.error().text);
+  if (!*exists) {
+    tell(noConfigurationLine);
+    return 1;
+  }
+  // The file is read first, so that the key from the environment replaces its
+  // key rather than starting a record of its own.
+  if (auto config = conf::Instance(); !config) return failure(config.error().text);
+  if (const char* key = std::getenv("VEXLAT_API_KEY"); key != nullptr && *key != '\0') conf::SetApiKey(key);
+
+  const auto check = headlessVersionCheck(screens::versionCheckResult(service::GetLatestVersion()));
+  tell(check.notice);
+  if (!check.goOn) return 1;
+
+  service::PullReport report;
+  if (IsTerminal(Stream::Error)) {
+    report.Progress = [](std::size_t index, std::size_t count, std::string_view code) {
+      tell(progressLine(index, count, code));
+    };
+  }
+  // A reader that went away ends the pull: no one learns of later files.
+  report.Written = [outputOpen](std::string_view path) -> Status {
+    if (!outputOpen) return StreamWasClosed(Stream::Output);
+    return WriteTo(Stream::Output, writtenLine(path));
+  };
+  if (auto pulled = service::Pull(report); !pulled) return failure(pulled.error().text);
+  return 0;
+}
+
+}  // namespace vexlat::tui::controller

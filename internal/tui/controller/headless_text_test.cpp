@@ -1,0 +1,63 @@
+#include "internal/tui/controller/headless_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "internal/tui/screens/version_check.hpp"
+
+namespace vexlat::tui::controller {
+namespace {
+
+const std::string kNewer =
+    "A new version of vexlat is available (v0,13,0). Current version is (v0,12,3) Please update to the latest "
+    "version.\n";
+const std::string kMandatory =
+    "⚠️ This is a mandatory update. Older versions of vexlat are no longer supported. ⚠️\n";
+
+// The version check's own result decides; the pull only turns it into lines.
+TEST(HeadlessTextTest, VersionCheckOutcomes) {
+  struct Case {
+    const char* name;
+    Result<domain::Version> latest;
+    std::string notice;
+    bool goOn;
+  };
+  const Case cases[] = {
+      {"same release", domain::Version{0, 12, 3, true, false}, "", true},
+      {"same release marked mandatory", domain::Version{0, 12, 3, true, true}, "", true},
+      {"newer", domain::Version{0, 13, 0, true, false}, kNewer, true},
+      {"older", domain::Version{0, 12, 2, false, false},
+       "A new version of vexlat is available (v0,12,2). Current version is (v0,12,3) Please update to the latest "
+       "version.\n",
+       true},
+      {"newer and mandatory", domain::Version{0, 13, 0, true, true}, kNewer + kMandatory, false},
+      {"failed", std::unexpected(Error{"Unexpected status code: 500"}), "Unexpected status code: 500\n", false},
+      {"failed with a hostile text", std::unexpected(Error{"bad\x1b]0;x\x07 one\ntwo"}),
+       "bad\\x1b]0;x\\x07 one\ntwo\n", false},
+  };
+  for (const auto& c : cases) {
+    const auto check = headlessVersionCheck(screens::versionCheckResult(c.latest));
+    EXPECT_EQ(check.notice, c.notice) << c.name;
+    EXPECT_EQ(check.goOn, c.goOn) << c.name;
+  }
+}
+
+TEST(HeadlessTextTest, ReportLinesAreOneLineEachAndHarmless) {
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {progressLine(3, 12, "fr"), "3/12 fr\n"},
+      {progressLine(1, 1, "pt\x1b[2J/BR"), "1/1 pt\\x1b[2J/BR\n"},
+      {writtenLine("app/src/main/res/values-fr/strings.xml"), "app/src/main/res/values-fr/strings.xml\n"},
+      {writtenLine("locales/é\n\xc2\x9b.json"), "locales/é\\x0a\\xc2\\x9b.json\n"},
+      {errorLine("Forbidden status code: 403"), "Forbidden status code: 403\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
+}
+
+}  // namespace
+}  // namespace vexlat::tui::controller

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace vexlat::tui::controller {
+
+// For the pull without the interface: SIGINT, SIGTERM and SIGHUP end the
+// process at once with 128 + the signal's number, after the live temporary
+// files are removed, without waiting for a request under way. A SIGHUP that
+// was ignored at start (nohup) stays ignored. SIGPIPE is ignored, so that a
+// closed output is an error of the write that the caller reports.
+void InstallStopSignals();
+
+}  // namespace vexlat::tui::controller

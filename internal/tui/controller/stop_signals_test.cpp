@@ -1,0 +1,81 @@
+#include "internal/tui/controller/stop_signals.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "internal/core/file/live_temporaries.hpp"
+
+namespace vexlat::tui::controller {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Signals and quitting cannot be undone: each case runs in a child process
+// that holds a live temporary file, as a pull in the middle of a write does,
+// and then receives the signal.
+struct StopSignalsTest : ::testing::Test {
+  fs::path dir;
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vexlat-stop-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // The child's wait status. `ignoredBefore` is a signal set to SIG_IGN before
+  // the handlers are installed (as nohup leaves SIGHUP).
+  int raiseInChild(int sig, int ignoredBefore = 0) {
+    const pid_t child = ::fork();
+    if (child != 0) {
+      int status = 0;
+      EXPECT_EQ(::waitpid(child, &status, 0), child);
+      return status;
+    }
+    if (ignoredBefore != 0) ::signal(ignoredBefore, SIG_IGN);
+    InstallStopSignals();
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    file::LiveTemporary temp;
+    if (folder < 0 || temp.Create(folder, ".tmp-held", O_WRONLY, 0600) < 0) ::_exit(90);
+    ::raise(sig);
+    // Still here: the signal did not end the process.
+    temp.Forget();  // leave the file, so the parent can tell this road from the other
+    ::_exit(91);
+  }
+};
+
+TEST_F(StopSignalsTest, EachStopSignalEndsWithItsStatusAndNoTemporaryFile) {
+  const struct {
+    int sig;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    const int status = raiseInChild(c.sig);
+    ASSERT_TRUE(WIFEXITED(status)) << c.sig << ": ended by the signal itself, without the cleanup";
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.sig;
+    EXPECT_FALSE(fs::exists(dir / ".tmp-held")) << c.sig;
+  }
+}
+
+TEST_F(StopSignalsTest, AHangUpIgnoredAtStartStaysIgnored) {
+  const int status = raiseInChild(SIGHUP, SIGHUP);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 91) << "the process goes on";
+  EXPECT_TRUE(fs::exists(dir / ".tmp-held"));
+}
+
+TEST_F(StopSignalsTest, AClosedPipeIsAnErrorOfTheWriteNotTheEnd) {
+  const int status = raiseInChild(SIGPIPE);
+  ASSERT_TRUE(WIFEXITED(status)) << "SIGPIPE ended the process";
+  EXPECT_EQ(WEXITSTATUS(status), 91);
+}
+
+}  // namespace
+}  // namespace vexlat::tui::controller
