@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
   }
   // Like the interface, the pull without it ends without static destructors.
   if (flags.pull) std::_Exit(vexlat::tui::controller::RunHeadlessPull());
+  int status = 0;
   try {
-    vexlat::tui::controller::Start();
+    status = vexlat::tui::controller::Start();
   } catch (const std::exception& broken) {
     // A broken invariant: the runtime's guard has restored the terminal while unwinding.
     std::fputs("Alas, there's been an error: ", stdout);
@@ -34,5 +35,5 @@ int main(int argc, char** argv) {
   // Quitting does not wait for background work (a pull may still be blocked in
   // a request): end without static destructors that such work could race with.
   std::fflush(stdout);
-  std::_Exit(0);
+  std::_Exit(status);
 }

@@ -164,7 +164,7 @@ int NearestAnsi16(Rgb c) {
 }
 
 std::string ForegroundParams(std::string_view color, ColorProfile profile) {
-  if (profile == ColorProfile::NoColor) return {};
+  if (profile == ColorProfile::NoColor || profile == ColorProfile::Monochrome) return {};
   if (auto rgb = ParseHexColor(color)) {
     switch (profile) {
       case ColorProfile::TrueColor:

@@ -15,6 +15,9 @@ class Model {
   virtual Cmd<Msg> Init() = 0;
   virtual Cmd<Msg> Update(const Msg& msg) = 0;
   virtual std::string View() = 0;
+  // The status the process is to end with when the run ends without an error
+  // (a Quit command or SIGTERM); asked once, after the last View.
+  virtual int ExitStatus() { return 0; }
 };
 
 }  // namespace term

@@ -29,10 +29,10 @@ class Program {
  public:
   explicit Program(Model<Msg>& model, ProgramOptions options = {}) : model_(model), options_(options) {}
 
-  // Runs until a Quit command or SIGTERM (no error); returns the error text when
-  // the terminal cannot be set up, read or written (it hung up), or on SIGINT
-  // from outside.
-  std::expected<void, std::string> Run();
+  // Runs until a Quit command or SIGTERM, then returns the model's ExitStatus;
+  // returns the error text when the terminal cannot be set up, read or written
+  // (it hung up), or on SIGINT from outside.
+  std::expected<int, std::string> Run();
 
  private:
   using DeadlineClock = std::chrono::steady_clock;
@@ -93,7 +93,7 @@ void Program<Msg>::deliver(const Msg& msg) {
 }
 
 template <class Msg>
-std::expected<void, std::string> Program<Msg>::Run() {
+std::expected<int, std::string> Program<Msg>::Run() {
   queue_.clear();
   timers_ = {};
   quit_ = false;
@@ -108,7 +108,7 @@ std::expected<void, std::string> Program<Msg>::Run() {
   if (!opened) return std::unexpected(opened.error());
   Session& session = **opened;
 
-  std::expected<void, std::string> result;
+  std::optional<std::string> failure;
   Cmd<Msg> initCmd = model_.Init();
   view_ = model_.View();
   session.Draw(view_);  // the first frame goes out before Init's commands start
@@ -128,11 +128,11 @@ std::expected<void, std::string> Program<Msg>::Run() {
     if (!timers_.empty()) deadline = timers_.top().due;
     SessionEvent event = session.Wait(deadline);
     if (event.error) {
-      result = std::unexpected(*event.error);
+      failure = *event.error;
       break;
     }
     if (event.interrupted) {
-      result = std::unexpected(std::string("program was interrupted"));
+      failure = "program was interrupted";
       break;
     }
     if (event.terminated) break;
@@ -147,8 +147,9 @@ std::expected<void, std::string> Program<Msg>::Run() {
     }
   }
   auto finished = session.Finish(view_);
-  if (result && finished) result = std::unexpected(*finished);
-  return result;
+  if (!failure) failure = finished;
+  if (failure) return std::unexpected(*failure);
+  return model_.ExitStatus();
 }
 
 }  // namespace term

@@ -52,6 +52,8 @@ class Scripted : public Model<Msg> {
   std::function<std::string()> view = [this] { return "n=" + std::to_string(log.size()); };
 
   std::vector<std::string> log;
+  int exitStatus = 0;  // what ExitStatus answers
+  int statusAsked = 0;
   std::thread::id loopThread = std::this_thread::get_id();
   bool offLoop = false;
 
@@ -72,6 +74,11 @@ class Scripted : public Model<Msg> {
   std::string View() override {
     check();
     return view();
+  }
+  int ExitStatus() override {
+    check();
+    ++statusAsked;
+    return exitStatus;
   }
 
  private:
@@ -110,7 +117,7 @@ class ProgramTest : public ::testing::Test {
       if (fd >= 0) close(fd);
   }
   void type(std::string_view bytes) { ASSERT_EQ(write(in[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  std::expected<void, std::string> run(Scripted& model) {
+  std::expected<int, std::string> run(Scripted& model) {
     Program<Msg> program(model, ProgramOptions{in[0], out[1]});
     return program.Run();
   }
@@ -137,6 +144,26 @@ TEST_F(ProgramTest, InitThenOneMessageAtATimeOnTheLoop) {
   const std::string first = std::string(kSetup) + "\rn=1\x1b[K\r";
   EXPECT_EQ(bytes.substr(0, first.size()), first);
   EXPECT_TRUE(bytes.ends_with("\rn=5\x1b[K\r\r\x1b[2K" + std::string(kTeardown))) << bytes;
+}
+
+// The model chooses the status of a run that ends without an error, and it is
+// asked after the last message: a quit from a screen that reports a failure.
+TEST_F(ProgramTest, QuitEndsWithTheStatusTheModelChoosesLast) {
+  Scripted model;
+  model.update = [&model](const Msg& msg) {
+    const auto* key = std::get_if<KeyMsg>(&msg);
+    if (key && key->name == "f") model.exitStatus = 1;
+    return key && key->name == "q" ? Cmd<Msg>::Quit() : Cmd<Msg>{};
+  };
+  type("q");
+  auto result = run(model);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, 0);
+  type("xfq");
+  result = run(model);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, 1);
+  EXPECT_EQ(model.statusAsked, 2);
 }
 
 TEST_F(ProgramTest, UnchangedViewWritesNothing) {
@@ -317,7 +344,10 @@ TEST_F(ProgramTest, SigtermEndsLikeQuit) {
       return std::nullopt;
     });
   };
-  ASSERT_TRUE(run(model));
+  model.exitStatus = 3;  // the model's choice holds as after a quit
+  auto result = run(model);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, 3);
   EXPECT_TRUE(output().ends_with("\r\x1b[2K" + std::string(kTeardown)));
   EXPECT_EQ(model.log, std::vector<std::string>{"init"});
   EXPECT_EQ(hookRuns.load(), 1) << "from the handler, before the loop ends";
@@ -333,9 +363,11 @@ TEST_F(ProgramTest, SigintFromOutsideEndsWithAnError) {
       return std::nullopt;
     });
   };
+  model.exitStatus = 3;  // not asked: the run failed
   auto result = run(model);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "program was interrupted");
+  EXPECT_EQ(model.statusAsked, 0);
   EXPECT_TRUE(output().ends_with(kTeardown));
   // The handlers are gone again: SIGINT is back to what it was.
   struct sigaction now {};

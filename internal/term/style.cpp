@@ -44,9 +44,11 @@ std::vector<std::string> splitLines(std::string_view text) {
 
 ColorProfile DetectColorProfile(int fd) {
   if (!isatty(fd)) return ColorProfile::NoColor;
-  if (!env("NO_COLOR").empty()) return ColorProfile::NoColor;
   std::string_view termName = env("TERM");
   if (termName == "dumb") return ColorProfile::NoColor;
+  // NO_COLOR asks for no colour, not for no attributes: a cursor drawn in
+  // reverse video must stay visible.
+  if (!env("NO_COLOR").empty()) return ColorProfile::Monochrome;
   std::string_view colorTerm = env("COLORTERM");
   if (colorTerm == "truecolor" || colorTerm == "24bit") return ColorProfile::TrueColor;
   if (termName.find("256color") != std::string_view::npos) return ColorProfile::Ansi256;

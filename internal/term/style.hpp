@@ -6,8 +6,10 @@
 
 namespace term {
 
-// How many colours an output shows; NoColor also means no escape sequences at all.
-enum class ColorProfile { NoColor, Ansi16, Ansi256, TrueColor };
+// What an output shows: NoColor takes no escape sequences at all (not a
+// terminal, or TERM=dumb); Monochrome takes attributes such as bold and reverse
+// video but no colour (NO_COLOR); the others take colours of their depth.
+enum class ColorProfile { NoColor, Monochrome, Ansi16, Ansi256, TrueColor };
 
 // The profile of the terminal behind `fd`, from isatty, NO_COLOR, TERM and COLORTERM.
 ColorProfile DetectColorProfile(int fd);
@@ -34,7 +36,7 @@ class Style {
   std::string Render(std::string_view text, ColorProfile profile) const;
 
   // The escape sequence that switches this style on for `profile` (empty when
-  // it sets nothing or the profile is NoColor).
+  // it sets nothing the profile shows).
   std::string Sequence(ColorProfile profile) const;
 
  private:

@@ -39,6 +39,29 @@ TEST(Style, PaddingFramesTheBlock) {
   EXPECT_EQ(Style().Padding(0, 1, 0, 0).Bold().Render("a", ColorProfile::Ansi16), "\x1b[1ma\x1b[0m ");
 }
 
+// Under each profile a style writes what the output shows: Monochrome (NO_COLOR)
+// drops the colour and keeps every attribute, so reverse video still marks a cursor.
+TEST(Style, MonochromeKeepsEveryAttributeAndDropsTheColour) {
+  struct Case {
+    const char* label;
+    Style style;
+    ColorProfile profile;
+    std::string rendered;
+  };
+  const Style everything = Style().Bold().Faint().Italic().Blink().Reverse().Foreground("#d4082a");
+  const Case cases[] = {
+      {"reverse_mono", Style().Reverse(), ColorProfile::Monochrome, "\x1b[7mx\x1b[0m"},
+      {"every_attribute_mono", everything, ColorProfile::Monochrome, "\x1b[1;2;3;5;7mx\x1b[0m"},
+      {"every_attribute_true", everything, ColorProfile::TrueColor, "\x1b[1;2;3;5;7;38;2;212;8;42mx\x1b[0m"},
+      {"palette_colour_mono", Style().Bold().Foreground("12"), ColorProfile::Monochrome, "\x1b[1mx\x1b[0m"},
+      {"colour_only_mono", Style().Foreground("#6B7280"), ColorProfile::Monochrome, "x"},
+      {"reverse_no_escapes", Style().Reverse(), ColorProfile::NoColor, "x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.style.Render("x", c.profile), c.rendered) << c.label;
+  // Line by line, as under the colour profiles.
+  EXPECT_EQ(Style().Reverse().Render("a\nbc", ColorProfile::Monochrome), "\x1b[7ma \x1b[0m\n\x1b[7mbc\x1b[0m");
+}
+
 TEST(Style, TabsBecomeSpaces) { EXPECT_EQ(Style().Render("a\tb", ColorProfile::NoColor), "a    b"); }
 
 struct ColorCase {
@@ -69,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"not_a_colour", "blue", ColorProfile::TrueColor, ""},
         ColorCase{"short_hex", "#12345", ColorProfile::TrueColor, ""},
         ColorCase{"no_color", "#d4082a", ColorProfile::NoColor, ""},
+        ColorCase{"monochrome_hex", "#d4082a", ColorProfile::Monochrome, ""},
+        ColorCase{"monochrome_index", "12", ColorProfile::Monochrome, ""},
         ColorCase{"red_true", "#d4082a", ColorProfile::TrueColor, "38;2;212;8;42"},
         ColorCase{"red_256", "#d4082a", ColorProfile::Ansi256, "38;5;160"},
         ColorCase{"red_16", "#d4082a", ColorProfile::Ansi16, "31"},
@@ -130,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvCase{"screen_256", "screen-256color", "", nullptr, ColorProfile::Ansi256},
                       EnvCase{"truecolor", "xterm-256color", "truecolor", nullptr, ColorProfile::TrueColor},
                       EnvCase{"24bit", "xterm", "24bit", nullptr, ColorProfile::TrueColor},
-                      EnvCase{"no_color", "xterm-256color", "truecolor", "1", ColorProfile::NoColor},
+                      EnvCase{"no_color", "xterm-256color", "truecolor", "1", ColorProfile::Monochrome},
+                      EnvCase{"no_color_plain_xterm", "xterm", nullptr, "1", ColorProfile::Monochrome},
+                      EnvCase{"no_color_dumb", "dumb", nullptr, "1", ColorProfile::NoColor},
                       EnvCase{"empty_no_color_ignored", "xterm-256color", nullptr, "", ColorProfile::Ansi256},
                       EnvCase{"dumb", "dumb", "truecolor", nullptr, ColorProfile::NoColor},
                       EnvCase{"no_term", nullptr, nullptr, nullptr, ColorProfile::Ansi16}),

@@ -138,6 +138,8 @@ TEST(TextInput, ViewDrawsTheCursorInReverseVideo) {
   input.SetCursorStyle(term::Style().Foreground("#ff0000"));
   input.SetPrompt(">> ");
   EXPECT_EQ(input.View(ColorProfile::TrueColor), ">> a\x1b[7;38;2;255;0;0mb\x1b[0m");
+  // Without colours (NO_COLOR) the cursor keeps its reverse video.
+  EXPECT_EQ(input.View(ColorProfile::Monochrome), ">> a\x1b[7mb\x1b[0m");
 }
 
 TEST(TextInput, PlaceholderInItsStyleWithTheCursorOnItsFirstCharacter) {

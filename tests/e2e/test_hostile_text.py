@@ -98,5 +98,5 @@ def test_error_texts_quoting_the_service_are_shown_not_obeyed(start_app, sandbox
     app.wait_for("⛔")
     app.wait_for(shown)
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
     assert_nothing_hostile_written(app)

@@ -94,7 +94,7 @@ def test_a_refusing_proxy_shows_libcurls_error(start_app, sandbox, workdir, app_
     assert [c["line"] for c in sandbox.proxy_log()] == [f"CONNECT localhost:{sandbox.port} HTTP/1.1"]
     assert sandbox.log() == [], "nothing reached the service"
     app.press("enter")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
 
 
 def test_an_unreachable_proxy_shows_libcurls_error(start_app, sandbox, workdir, app_env, unreachable_proxy):
@@ -106,7 +106,7 @@ def test_an_unreachable_proxy_shows_libcurls_error(start_app, sandbox, workdir, 
     assert f"Failed to connect to 127.0.0.1 port {UNREACHABLE_PORT}" in line and "⛔" in line
     assert sandbox.log() == []
     app.press("enter")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
 
 
 @pytest.mark.parametrize("variable, hosts", [

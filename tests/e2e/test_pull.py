@@ -44,7 +44,7 @@ def test_a_failed_export_shows_its_error_and_keeps_earlier_files(start_app, sand
     app.wait_for("Unexpected status code: 500⛔")
     assert "Pulling translations" not in app.text()
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
     assert (workdir / "locales/en.json").exists()
     assert not (workdir / "locales/fr.json").exists()
     assert [e["path"] for e in sandbox.log()][-1] == "/api/codec/export/prj-5f2a91/fr/json"
@@ -58,7 +58,7 @@ def test_an_empty_file_stops_the_pull(start_app, sandbox, workdir):
     pull(app)
     app.wait_for("empty base64 input⛔")
     app.press("esc")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
 
 
 def test_a_limited_key_is_refused_on_export(start_app, sandbox, workdir):
@@ -67,7 +67,7 @@ def test_a_limited_key_is_refused_on_export(start_app, sandbox, workdir):
     pull(app)
     app.wait_for("Forbidden status code: 403⛔")
     app.press("ctrl+c")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
 
 
 def test_quitting_during_the_pull_does_not_wait_for_it(start_app, sandbox, workdir):
@@ -101,7 +101,7 @@ def test_a_file_named_into_the_repository_or_the_configuration_is_refused(start_
     pull(app)
     app.wait_for(f"Refusing to write the file {shown}")
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
     assert (git / "config").read_text() == "[core]\n\tbare = false\n"
     assert sorted(p.name for p in git.iterdir()) == ["config"]
     assert sorted(p.name for p in workdir.iterdir()) == [".git", "vexlat.json"]

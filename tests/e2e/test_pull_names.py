@@ -122,7 +122,7 @@ def test_a_named_file_lands_in_its_language_folder_or_is_refused(start_app, sand
     # A zero-width character is shown escaped or not depending on the screen's own rules: match up to it.
     app.wait_for(REFUSED + shown(filename).split("\u200c")[0])
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
     exports = [e["path"] for e in sandbox.log() if e["path"].startswith("/api/codec/export/")]
     assert exports[-1] == f"/api/codec/export/{project}/{code}/{platform}", "the pull stops at the refused file"
     assert len(exports) == codes.index(code) + 1
@@ -150,7 +150,7 @@ def test_a_link_below_the_translations_folder_is_never_followed(start_app, sandb
     app.wait_for("shared/config")
     assert "Translations pulled successfully" not in app.text()
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
     assert (git / "config").read_text() == "[core]\n\tbare = false\n"
     assert sorted(p.name for p in git.iterdir()) == ["config"]
     assert not (workdir / "pwned").exists()

@@ -73,7 +73,7 @@ def test_a_failed_check_shows_the_error_screen(start_app, sandbox, workdir, stat
     app = start_app()
     app.wait_for(text + "⛔")
     app.press("enter")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
 
 
 def test_an_unreadable_configuration_is_found_by_the_check(start_app, sandbox, workdir):
@@ -84,7 +84,7 @@ def test_an_unreadable_configuration_is_found_by_the_check(start_app, sandbox, w
     assert "Select an action" not in app.text()
     assert sandbox.log() == [], "no request is made without a configuration"
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
 
 
 def test_a_folder_named_vexlat_json_counts_as_present(start_app, sandbox, workdir):
@@ -93,7 +93,7 @@ def test_a_folder_named_vexlat_json_counts_as_present(start_app, sandbox, workdi
     app.wait_for("⛔")
     assert "Enter your API key" not in app.text()
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
 
 
 @pytest.mark.skipif(sys.platform != "linux", reason="puts another libcurl.so.4 first on the loader's path")
@@ -120,7 +120,7 @@ def test_a_libcurl_that_cannot_be_loaded_shows_the_error_screen(start_app, app_e
     assert detail in line
     assert sandbox.log() == [], "no request was made"
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
 
 
 @pytest.mark.parametrize("chunked", [False, True])
@@ -131,7 +131,7 @@ def test_an_answer_beyond_any_real_size_is_refused(start_app, sandbox, workdir, 
     app = start_app(columns=140)
     app.wait_for("The service's answer is larger than 16 MiB⛔")
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
 
 
 @pytest.mark.parametrize("make", ["fifo", "link to /dev/zero"])
@@ -144,4 +144,4 @@ def test_a_configuration_that_is_no_regular_file_is_refused(start_app, sandbox, 
     app.wait_for("vexlat.json is not a regular file⛔")
     assert sandbox.log() == [], "no request is made without a configuration"
     app.press("q")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1

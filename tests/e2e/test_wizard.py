@@ -109,5 +109,5 @@ def test_wrong_key_ends_on_the_error_screen_and_writes_nothing(start_app, sandbo
     app.wait_for("Unauthorized status code: 401⛔")
     assert "Press Enter or q to exit" in app.text()
     app.press("enter")
-    assert app.wait_exit() == 0
+    assert app.wait_exit() == 1
     assert not (workdir / "vexlat.json").exists()

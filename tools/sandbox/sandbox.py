@@ -2,12 +2,13 @@
 """A local HTTPS stand-in for the localisation service.
 
     sandbox.py [--host 127.0.0.1] [--port N] [--state-dir DIR] [--verbose] [--exit-on-stdin-eof]
-               [--proxy-port N [--proxy-credentials USER:PASSWORD]]
+               [--proxy-port N [--proxy-credentials USER:PASSWORD]] [--chaos SEED [--chaos-log FILE]]
 
 Prints SSL_CERT_FILE=, BASE_URL=, DEMO_API_KEY=, with a proxy PROXY_URL=, and
 READY (one line each) and serves until SIGTERM or SIGINT. Control endpoints
 under /_sandbox/ let tests replace answers (status, body, delay, a dripping
-body), set up the proxy and read the request and proxy logs.
+body), set up the proxy and read the request and proxy logs. With --chaos, every
+API answer is drawn from the seed instead (sandbox_chaos.py).
 """
 
 import argparse
@@ -25,6 +26,7 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import sandbox_certs
+import sandbox_chaos
 import sandbox_data
 import sandbox_proxy
 
@@ -243,6 +245,9 @@ class Handler(BaseHTTPRequestHandler):
         with self.server.log_lock:
             self.server.log.append({"method": method, "path": path, "api_key": api_key,
                                     "connection": self.connection_id})
+        if self.server.chaos is not None:
+            self.server.chaos.answer(self, method, path, api_key)
+            return
         rule = self.server.rules.take(path)
         if rule is not None and rule["body"] is not None:
             status, body = 200, rule["body"].encode("utf-8")
@@ -303,6 +308,7 @@ class SandboxServer(ThreadingHTTPServer):
         self.verbose = verbose
         self.proxy_settings = proxy_settings
         self.rules = Rules()
+        self.chaos = None
         self.log = []
         self.log_lock = threading.Lock()
         self._next_connection = 0
@@ -345,6 +351,9 @@ def main():
                         help="also run a CONNECT proxy to the service on this port (0: any free one)")
     parser.add_argument("--proxy-credentials", metavar="USER:PASSWORD",
                         help="the Basic credentials the proxy requires at start (default: none)")
+    parser.add_argument("--chaos", metavar="SEED",
+                        help="answer every API request with a right or broken answer drawn from SEED")
+    parser.add_argument("--chaos-log", metavar="FILE", help="with --chaos: append each choice to FILE (JSON lines)")
     args = parser.parse_args()
 
     own_state = args.state_dir is None
@@ -368,6 +377,8 @@ def main():
         proxy_settings = sandbox_proxy.ProxySettings(args.proxy_credentials)
         server = SandboxServer((args.host, args.port), context, args.verbose, proxy_settings)
         port = server.server_address[1]
+        if args.chaos is not None:
+            server.chaos = sandbox_chaos.Chaos(args.chaos, port, args.chaos_log)
         servers = [server]
         if args.proxy_port is not None:
             servers.append(sandbox_proxy.ProxyServer((args.host, args.proxy_port), (args.host, port),

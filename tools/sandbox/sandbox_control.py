@@ -24,8 +24,11 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sandbox.py")
 
 
 class Sandbox:
-    def __init__(self, port=0, host="127.0.0.1", state_dir=None, start_timeout=30.0, proxy_port=None):
+    def __init__(self, port=0, host="127.0.0.1", state_dir=None, start_timeout=30.0, proxy_port=None, chaos=None,
+                 chaos_log=None):
         self._args = [PYTHON, SCRIPT, "--host", host, "--port", str(port), "--exit-on-stdin-eof"]
+        if chaos is not None:
+            self._args += ["--chaos", str(chaos)] + (["--chaos-log", chaos_log] if chaos_log else [])
         if state_dir is not None:
             self._args += ["--state-dir", state_dir]
         if proxy_port is not None:

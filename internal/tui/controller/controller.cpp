@@ -36,7 +36,7 @@ void endWrites() noexcept {
 
 }  // namespace
 
-void Start() {
+int Start() {
   term::SetExitHook(endWrites);
   struct EndWritesOnReturn {
     ~EndWritesOnReturn() { endWrites(); }  // an exception from the model included
@@ -44,7 +44,7 @@ void Start() {
   model::Model host(entryScreen());
   term::Program<model::Msg> program(host);
   auto run = program.Run();
-  if (run) return;
+  if (run) return *run;
   endWrites();
   std::fputs("Alas, there's been an error: ", stdout);
   std::fputs(run.error().c_str(), stdout);

@@ -21,4 +21,6 @@ Cmd Model::Update(const Msg& msg) {
 
 std::string Model::View() { return screen_->View(*this); }
 
+int Model::ExitStatus() { return screen_->ExitStatus(); }
+
 }  // namespace vexlat::tui::model

@@ -19,6 +19,9 @@ class Screen {
   virtual Cmd Init(Model& model) = 0;
   virtual Cmd Update(Model& model, const Msg& msg) = 0;
   virtual std::string View(Model& model) = 0;
+  // The exit status of a run that ends on this screen (a quit key or SIGTERM):
+  // 0, unless the screen shows a failure.
+  virtual int ExitStatus() const { return 0; }
 };
 
 // The one value the runtime drives: it forwards every call to the current screen.
@@ -41,6 +44,7 @@ class Model final : public term::Model<Msg> {
   Cmd Init() override;
   Cmd Update(const Msg& msg) override;
   std::string View() override;
+  int ExitStatus() override;
 
  private:
   std::unique_ptr<model::Screen> screen_;

@@ -20,6 +20,7 @@ struct Probe : Screen {
   std::vector<std::string>* log;
   std::unique_ptr<Screen> next;
   Cmd initCmd;
+  int status = 0;
 
   Probe(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
   ~Probe() override { log->push_back(name + " destroyed"); }
@@ -39,6 +40,7 @@ struct Probe : Screen {
     return {};
   }
   std::string View(Model&) override { return name + " view"; }
+  int ExitStatus() const override { return status; }
 };
 
 TEST(ModelTest, ForwardsToTheCurrentScreenAndStartsWithZeroSize) {
@@ -70,6 +72,18 @@ TEST(ModelTest, HandOverReturnsTheNewInitAndKeepsTheOldScreenUntilItsUpdateRetur
   log.clear();
   model.Update(Key("x"));
   EXPECT_EQ(log, (std::vector<std::string>{"second update"}));
+}
+
+TEST(ModelTest, TheExitStatusIsTheCurrentScreens) {
+  std::vector<std::string> log;
+  auto first = std::make_unique<Probe>("first", &log);
+  auto failed = std::make_unique<Probe>("failed", &log);
+  failed->status = 1;
+  first->next = std::move(failed);
+  Model model(std::move(first));
+  EXPECT_EQ(model.ExitStatus(), 0);
+  model.Update(Key("go"));
+  EXPECT_EQ(model.ExitStatus(), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "internal/core/service/pull_guard.hpp"
 #include "internal/term/printable.hpp"
+#include "internal/term/width.hpp"
 #include "internal/tui/screens/done.hpp"
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/screen_test_support.hpp"
@@ -32,6 +33,9 @@ TEST(ClosingScreensTest, EnterAndTheQuitKeysQuitEveryOtherKeyDoesNothing) {
     EXPECT_EQ(error.model.Update(Key(c.key)).IsQuit(), c.quits) << c.key;
     EXPECT_TRUE(done.StillCurrent());
     EXPECT_TRUE(error.StillCurrent());
+    // A run that ends on the error screen reports the failure it shows.
+    EXPECT_EQ(done.model.ExitStatus(), 0);
+    EXPECT_EQ(error.model.ExitStatus(), 1);
   }
 }
 
@@ -75,6 +79,40 @@ TEST(ClosingScreensTest, ErrorViewPutsTheSignRightAfterTheLastLine) {
   for (const auto& c : cases) {
     Host host(NewErrorScreen(c.message));
     EXPECT_EQ(host.ViewLines(), c.lines) << c.message;
+  }
+}
+
+// Once the width is known the text is wrapped inside the frame's columns, so
+// that nothing is cut at the terminal's edge; the sign stays after the last character.
+TEST(ClosingScreensTest, ErrorViewWrapsItsTextToTheWidth) {
+  struct Case {
+    const char* label;
+    std::string message;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const std::string hint = "  Press Enter or q to exit";
+  const Case cases[] = {
+      {"status_code", "Unauthorized status code: 401", 30,
+       {"", "  Unauthorized status code:", "  401⛔", "", hint, ""}},
+      {"library_text", "SSL certificate problem: unable to get local issuer certificate", 30,
+       {"", "  SSL certificate problem:", "  unable to get local issuer", "  certificate⛔", "", hint, ""}},
+      {"long_file_name", "open locales/a-very-long-file-name.json: denied", 20,
+       {"", "  open", "  locales/a-very-l", "  ong-file-name.js", "  on: denied⛔", "", hint, ""}},
+      // Each line on its own: the sign follows the last character, no filling.
+      {"several_lines", "first line\nsecond", 80, {"", "  first line", "  second⛔", "", hint, ""}},
+      {"fits", "Unexpected status code: 500", 80, {"", "  Unexpected status code: 500⛔", "", hint, ""}},
+      {"empty", "", 30, {"", "  ⛔", "", hint, ""}},
+  };
+  for (const auto& c : cases) {
+    Host host(NewErrorScreen(c.message));
+    host.model.Update(Size(c.width, 10));
+    const auto lines = host.ViewLines();
+    EXPECT_EQ(lines, c.lines) << c.label;
+    for (const auto& line : lines) {
+      if (line == hint) continue;  // the foot line is the terminal's to cut
+      EXPECT_LE(term::StringWidth(line), c.width) << c.label << ": " << line;
+    }
   }
 }
 

@@ -8,13 +8,15 @@
 
 namespace vexlat::tui::screens {
 
-// Shows the text of the error that stopped a job until the user quits.
+// Shows the text of the error that stopped a job until the user quits; a run
+// that ends here ends with status 1, however it ends.
 class ErrorScreen final : public ClosingScreen {
  public:
   explicit ErrorScreen(std::string message) : message_(std::move(message)) {}
 
   const std::string& message() const { return message_; }
   std::string View(Model& model) override;
+  int ExitStatus() const override { return 1; }
 
  private:
   std::string message_;

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "internal/term/printable.hpp"
+#include "internal/tui/screens/choice_view.hpp"
 #include "internal/tui/screens/common.hpp"
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/styles/styles.hpp"
 #include "internal/tui/utils/utils.hpp"
+#include "internal/widgets/choice.hpp"
 
 namespace vexlat::tui::screens {
 
@@ -37,18 +39,15 @@ class ListScreen final : public Screen {
  public:
   using Item = typename Traits::Item;
 
-  std::int64_t choiceIdx() const { return choiceIdx_; }
-  const std::vector<Item>& items() const { return items_; }
+  std::int64_t choiceIdx() const { return static_cast<std::int64_t>(choice_.Pointer()); }
+  const std::vector<Item>& items() const { return choice_.Rows(); }
 
   Cmd Init(Model&) override { return Traits::Command(); }
 
   Cmd Update(Model& model, const Msg& msg) override {
     if (const auto* loaded = std::get_if<typename Traits::LoadedMsg>(&msg)) {
       if (loaded->err) return model.HandOver(NewErrorScreen(loaded->err->text));
-      items_ = Traits::Items(*loaded);
-      const auto n = size();
-      if (n == 0) choiceIdx_ = 0;
-      else if (choiceIdx_ >= n) choiceIdx_ = n - 1;
+      choice_.SetRows(Traits::Items(*loaded));  // the pointer is kept in range
       return {};
     }
     if (const auto* key = KeyName(msg)) return onKey(model, *key);
@@ -56,30 +55,26 @@ class ListScreen final : public Screen {
     return {};
   }
 
-  std::string View(Model&) override {
-    std::string text = styles::TitleStyle.Render(Traits::Title) + "\n\n";
-    if (items_.empty()) text += styles::HintStyle.Render(Traits::Loading);
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      text += static_cast<std::int64_t>(i) == choiceIdx_ ? styles::PointerStyle.Render("➤ ") : std::string("  ");
-      text += term::Printable(items_[i].Name) + "\n";  // the service's text: never a terminal command
-    }
-    text += "\n\n" + styles::HintStyle.Render(kListHint);
-    return utils::Pad(text);
+  std::string View(Model& model) override {
+    const std::string title = styles::TitleStyle.Render(Traits::Title);
+    const std::string hint = styles::HintStyle.Render(kListHint);
+    if (choice_.Empty()) return utils::Pad(title + "\n\n" + styles::HintStyle.Render(Traits::Loading) + "\n\n" + hint);
+    // Only the rows in the window are drawn: a key costs the same for ten rows as for many thousands.
+    const ChoiceLayout layout = FitChoice(model.Height, 2);
+    const std::string rows = choice_.View(layout.rows, styles::PointerStyle.Render("➤ "), "  ", [](const Item& item) {
+      return term::Printable(item.Name);  // the service's text: never a terminal command
+    });
+    return ChoiceView(layout, title, rows, hint);
   }
 
  private:
-  std::int64_t size() const { return static_cast<std::int64_t>(items_.size()); }
-
   Cmd onKey(Model& model, const std::string& key) {
-    const auto n = size();
-    if (key == "up" || key == "k") {
-      if (n > 0) choiceIdx_ = (choiceIdx_ + n - 1) % n;
-    } else if (key == "down" || key == "j") {
-      if (n > 0) choiceIdx_ = (choiceIdx_ + 1) % n;
+    if (choice_.Update(key)) {
+      return {};
     } else if (key == "enter") {
-      if (n == 0) return {};
+      if (choice_.Empty()) return {};
       // The setters run before the next screen is built: it reads what they stored.
-      Traits::Store(items_[static_cast<std::size_t>(choiceIdx_)]);
+      Traits::Store(choice_.Current());
       return model.HandOver(Traits::Next(model));
     } else if (IsQuitKey(key)) {
       return Cmd::Quit();
@@ -87,8 +82,7 @@ class ListScreen final : public Screen {
     return {};
   }
 
-  std::int64_t choiceIdx_ = 0;
-  std::vector<Item> items_;
+  widgets::Choice<Item> choice_;
 };
 
 }  // namespace vexlat::tui::screens

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "internal/tui/screens/common.hpp"
+#include "internal/widgets/choice.hpp"
 
 namespace vexlat::tui::screens {
 
@@ -23,14 +24,14 @@ inline constexpr std::array<menuItem, 2> menuItems{{
 // The action menu of a configured project; Enter on an enabled row starts the pull.
 class MenuScreen final : public Screen {
  public:
-  std::int64_t choiceIdx() const { return choiceIdx_; }
+  std::int64_t choiceIdx() const { return static_cast<std::int64_t>(choice_.Pointer()); }
 
   Cmd Init(Model& model) override;
   Cmd Update(Model& model, const Msg& msg) override;
   std::string View(Model& model) override;
 
  private:
-  std::int64_t choiceIdx_ = 0;
+  widgets::Choice<menuItem> choice_{{menuItems.begin(), menuItems.end()}};
 };
 
 std::unique_ptr<MenuScreen> NewMenuScreen();
