@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +35,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string_view kind = argv[1];
-  std::ifstream in(argv[2], std::ios::binary);
-  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read at its exact size, so that the peak before decoding is the body itself
+  // and not the doubling of a growing string.
+  std::ifstream in(argv[2], std::ios::binary | std::ios::ate);
+  std::string body(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0).read(body.data(), static_cast<std::streamsize>(body.size()));
   const size_t size = body.size();
   const int times = argc == 4 ? std::atoi(argv[3]) : 1;
   const long rssBefore = PeakRssKb();

@@ -1,7 +1,7 @@
 # `cmake --install <build> --prefix <dir>`: the program and its manual page.
 include(GNUInstallDirs)
 
-configure_file(${PROJECT_SOURCE_DIR}/doc/vexlat.1.in ${PROJECT_BINARY_DIR}/doc/vexlat.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/docs/vexlat.1.in ${PROJECT_BINARY_DIR}/docs/vexlat.1 @ONLY)
 
 install(TARGETS vexlat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-install(FILES ${PROJECT_BINARY_DIR}/doc/vexlat.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
+install(FILES ${PROJECT_BINARY_DIR}/docs/vexlat.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)

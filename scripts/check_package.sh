@@ -15,7 +15,7 @@ fail() { echo "package check: $*" >&2; exit 1; }
 
 echo "-- manual page"
 # groff reports warnings on standard error but still exits 0.
-warnings=$(groff -man -ww -z "$build/doc/vexlat.1" 2>&1)
+warnings=$(groff -man -ww -z "$build/docs/vexlat.1" 2>&1)
 [ -z "$warnings" ] || fail "groff warns about the manual page:"$'\n'"$warnings"
 
 echo "-- Debian package"

@@ -6,14 +6,16 @@ import json
 import os
 import signal
 import subprocess
+import time
 
 import pytest
 
-from conftest import BINARY, USAGE, write_conf
+from conftest import BINARY, BUILD_DIR, USAGE, write_conf
 from layouts import expected_files
 
 SHOP = "prj-5f2a91"  # en (main), fr, de, es
 EXPORT = "/api/codec/export/" + SHOP + "/{}/json"
+SHIM = BUILD_DIR / "libvexlat_slow_sync.so"
 NOTICE = ("A new version of vexlat is available (v0,13,0). Current version is (v0,12,3) "
           "Please update to the latest version.\n")
 WARNING = "⚠️ This is a mandatory update. Older versions of vexlat are no longer supported. ⚠️\n"
@@ -170,6 +172,25 @@ def test_a_signal_mid_pull_ends_it_at_once_and_leaves_no_temporary_file(sandbox,
         assert process.wait(timeout=30) == status
         assert process.stdout.read() == b"" and process.stderr.read() == b""
     assert not (workdir / "locales/fr.json").exists()
+    assert temporaries(workdir) == []
+
+
+@pytest.mark.parametrize("sig, status", [(signal.SIGINT, 130), (signal.SIGTERM, 143)])
+def test_a_signal_between_a_temporary_files_creation_and_its_listing_leaves_none(
+        sandbox, workdir, app_env, tmp_path, sig, status):
+    # Found by the chaos runs: the handler interrupted the thread that had just
+    # created the file, which could then never mark it as existing.
+    write_conf(workdir, sandbox.demo_key, SHOP, "json")
+    mark = tmp_path / "created"
+    app_env.update({"LD_PRELOAD": str(SHIM), "VEXLAT_SLOW_CREATE": str(mark)})
+    with start(["pull"], workdir, app_env) as process:
+        deadline = time.monotonic() + 30
+        while not mark.exists() and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.02)
+        assert mark.exists(), "the pull never created its temporary file"
+        assert temporaries(workdir) != []
+        process.send_signal(sig)
+        assert process.wait(timeout=30) == status
     assert temporaries(workdir) == []
 
 

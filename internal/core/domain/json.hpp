@@ -15,6 +15,11 @@ namespace vexlat::domain {
 template <class T>
 Result<T> ReadFirstValue(std::string_view text);
 
+// ReadFirstValue on a text handed over: the first long string that fills a
+// field keeps the text's own buffer instead of a copy of it.
+template <class T>
+Result<T> TakeFirstValue(std::string&& text);
+
 // Reads a whole document: white space may surround the value, anything else fails.
 template <class T>
 Result<T> ReadDocument(std::string_view text);

@@ -135,13 +135,29 @@ void JsonInput::skipBody() {
   while (end < text_.size() && plain(static_cast<unsigned char>(text_[end]))) ++end;
   if (end < text_.size() && text_[end] == '"' && end - pos_ >= kSkipFrom) {
     skipped_ = text_.substr(pos_, end - pos_);
-    quotedSkip_ = skipped_;
+    quotedSkip_ = std::string(skipped_->substr(skipped_->size() - kMaxQuoted));
     skippedOnLine_ += end - pos_;
     pos_ = end;
   }
 }
 
 std::optional<std::string_view> JsonInput::TakeSkipped() { return std::exchange(skipped_, std::nullopt); }
+
+void JsonInput::Store(std::string_view skipped, std::string& to) {
+  if (owned_.empty()) {
+    to.assign(skipped);
+    return;
+  }
+  const size_t begin = static_cast<size_t>(skipped.data() - owned_.data());
+  unread_.reserve(chunk_.size() + text_.size() - pos_);
+  unread_.append(chunk_).append(text_.substr(pos_));
+  text_ = unread_;
+  chunk_ = text_.substr(0, chunk_.size());
+  pos_ = chunk_.size();
+  owned_.resize(begin + skipped.size());
+  owned_.erase(0, begin);
+  to = std::exchange(owned_, std::string());
+}
 
 std::string JsonInput::ErrorText(std::string_view libraryText) const {
   std::string text(libraryText);
@@ -160,8 +176,7 @@ std::string JsonInput::ErrorText(std::string_view libraryText) const {
   constexpr std::string_view quoted = "last read: '\"\"";
   const size_t quote = text.find(quoted);
   if (quotedSkip_ && quote != std::string::npos) {
-    const std::string_view end = quotedSkip_->substr(quotedSkip_->size() - kMaxQuoted);
-    text.replace(quote + quoted.size() - 2, 2, "\"" + std::string(end) + "\"");
+    text.replace(quote + quoted.size() - 2, 2, "\"" + *quotedSkip_ + "\"");
   }
   return CapReaderError(text);
 }

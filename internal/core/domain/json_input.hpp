@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexlat::domain {
 
@@ -18,12 +19,17 @@ namespace vexlat::domain {
 // the raw text for its messages), which for an export carrying a file of many
 // megabytes would triple the memory. So a long string of plain ASCII that is a
 // member's value reaches it as "", and the reader copies the body once,
-// straight from the text (TakeSkipped). A member's value is always valid where
+// straight from the text (TakeSkipped), or takes over the text's own buffer
+// when the input owns it (Store). A member's value is always valid where
 // it stands, so only later errors need mending: their column, and the text
 // they quote when it still includes the string (ErrorText).
 class JsonInput {
  public:
   explicit JsonInput(std::string_view text) : text_(text) { fill(); }
+  // Owns the text, so that the first skipped body stored keeps its buffer.
+  explicit JsonInput(std::string&& text) : owned_(std::move(text)), text_(owned_) { fill(); }
+  JsonInput(const JsonInput&) = delete;
+  JsonInput& operator=(const JsonInput&) = delete;
 
   // The input iterator the library reads through.
   class Iterator {
@@ -59,6 +65,13 @@ class JsonInput {
   // The body of the string the library has just read as "", when it was skipped.
   std::optional<std::string_view> TakeSkipped();
 
+  // Puts a skipped body into `to`: the first one moves in with the text's
+  // buffer when the input owns it (a file of many megabytes is never copied,
+  // and the library reads on from a copy of what it has not read yet); others are copied.
+  void Store(std::string_view skipped, std::string& to);
+
+  size_t size() const { return text_.size(); }
+
   // The library's error text as it reads for the text itself: skipped bodies
   // on the error's line added back to its column, and the quoted token cut.
   std::string ErrorText(std::string_view libraryText) const;
@@ -68,6 +81,8 @@ class JsonInput {
   void fill();
   void skipBody();
 
+  std::string owned_;         // the text, while it is owned and its buffer not given away
+  std::string unread_;        // what was left to read when the buffer was given away
   std::string_view text_;
   size_t pos_ = 0;            // the next byte of text_ not yet in a chunk
   std::string_view chunk_;    // what the library reads next: text_'s bytes or a replacement
@@ -76,10 +91,10 @@ class JsonInput {
   char lastOutside_ = 0;      // the last byte outside strings that is not white space
   std::optional<std::string_view> skipped_;
   size_t skippedOnLine_ = 0;  // bytes skipped since the last line break
-  // The last skipped body while the library's text of its token still begins
+  // The end of the last skipped body while the library's text of its token still begins
   // with it: until the next string or number starts, it quotes what follows the
   // string together with the string.
-  std::optional<std::string_view> quotedSkip_;
+  std::optional<std::string> quotedSkip_;
 };
 
 // The library's error text with the token it quotes cut to its last bytes (where

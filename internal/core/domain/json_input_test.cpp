@@ -74,6 +74,14 @@ void expectLongReadsAsShort(const std::string& body) {
   const auto shortRead = ReadFirstValue<T>(fill("Q"));
   const auto longRead = ReadFirstValue<T>(fill(longText));
   ASSERT_EQ(longRead.has_value(), shortRead.has_value()) << body;
+  // A text handed over reads as one only viewed, its buffer kept or not.
+  const auto taken = TakeFirstValue<T>(fill(longText));
+  ASSERT_EQ(taken.has_value(), longRead.has_value()) << body;
+  if (!taken) {
+    EXPECT_EQ(taken.error().text, longRead.error().text) << body;
+  } else {
+    EXPECT_EQ(*WriteIndented(*taken), *WriteIndented(*longRead)) << body;
+  }
   if (!shortRead) return;
   const auto shortWritten = WriteIndented(*shortRead);
   const auto longWritten = WriteIndented(*longRead);

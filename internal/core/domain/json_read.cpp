@@ -49,7 +49,8 @@ class Budget {
   size_t left_;
 };
 
-// One null, bool, number or string as read; `text` is a string's value or a float's literal.
+// One null, bool, number or string as read; `text` is a string's value or a
+// float's literal; `skippedFrom` the input, when `text` is a body it skipped.
 struct Scalar {
   enum class Kind { Null, Bool, Integer, Unsigned, Float, String };
   Kind kind = Kind::Null;
@@ -57,6 +58,7 @@ struct Scalar {
   std::int64_t integer = 0;
   std::uint64_t unsignedInteger = 0;
   std::string_view text;
+  JsonInput* skippedFrom = nullptr;
 };
 
 std::string describe(const Scalar& v) {
@@ -86,7 +88,11 @@ template <class T>
 constexpr const char* typeName<List<T>> = "array";
 
 bool take(std::string& to, const Scalar& v) {
-  if (v.kind == Scalar::Kind::String) to.assign(v.text);
+  if (v.kind == Scalar::Kind::String && v.skippedFrom != nullptr) {
+    v.skippedFrom->Store(v.text, to);
+  } else if (v.kind == Scalar::Kind::String) {
+    to.assign(v.text);
+  }
   return v.kind == Scalar::Kind::String || v.kind == Scalar::Kind::Null;
 }
 bool take(bool& to, const Scalar& v) {
@@ -305,7 +311,8 @@ class EventReader {
     return scalar(Scalar{Scalar::Kind::Float, false, 0, 0, literal});
   }
   bool string(Json::string_t& v) {
-    return scalar(Scalar{Scalar::Kind::String, false, 0, 0, input_.TakeSkipped().value_or(v)});
+    if (auto skipped = input_.TakeSkipped()) return scalar(Scalar{Scalar::Kind::String, false, 0, 0, *skipped, &input_});
+    return scalar(Scalar{Scalar::Kind::String, false, 0, 0, v});
   }
   bool binary(Json::binary_t&) { return false; }  // never produced by the JSON format
   bool start_object(std::size_t) { return open(false); }
@@ -355,10 +362,9 @@ class EventReader {
 };
 
 template <class T>
-Result<T> read(std::string_view text, bool whole) {
+Result<T> read(JsonInput& input, bool whole) {
   T out{};
-  JsonInput input(text);
-  EventReader events(input, std::make_unique<AnswerReader<T>>(out), kBudgetPerByte * text.size() + kBudgetAllowance);
+  EventReader events(input, std::make_unique<AnswerReader<T>>(out), kBudgetPerByte * input.size() + kBudgetAllowance);
   try {
     if (!Json::sax_parse(input.begin(), JsonInput::end(), &events, Json::input_format_t::json, whole)) {
       return Fail(events.syntaxError.value_or("json: invalid input"));
@@ -374,16 +380,25 @@ Result<T> read(std::string_view text, bool whole) {
 
 template <class T>
 Result<T> ReadFirstValue(std::string_view text) {
-  return read<T>(text, false);
+  JsonInput input(text);
+  return read<T>(input, false);
+}
+
+template <class T>
+Result<T> TakeFirstValue(std::string&& text) {
+  JsonInput input(std::move(text));
+  return read<T>(input, false);
 }
 
 template <class T>
 Result<T> ReadDocument(std::string_view text) {
-  return read<T>(text, true);
+  JsonInput input(text);
+  return read<T>(input, true);
 }
 
 #define VEXLAT_JSON_READ(T)                                \
   template Result<T> ReadFirstValue<T>(std::string_view); \
+  template Result<T> TakeFirstValue<T>(std::string&&);    \
   template Result<T> ReadDocument<T>(std::string_view);
 VEXLAT_JSON_TYPES(VEXLAT_JSON_READ)
 #undef VEXLAT_JSON_READ

@@ -60,13 +60,18 @@ void RemoveLiveTemporaries() noexcept {
       pause1ms();
       word = slot.word.load(std::memory_order_acquire);
     }
-    if (stateOf(word) != kLive) continue;
+    // Still claimed after the wait: the creating thread is most likely the one
+    // this handler interrupted, stopped between its open and marking the slot
+    // live, so the file may exist; its name and folder were set before the open.
+    if (stateOf(word) == kFree) continue;
     char name[kMaxTemporaryName];
     for (std::size_t i = 0; i < kMaxTemporaryName; ++i) name[i] = slot.name[i].load(std::memory_order_relaxed);
     name[kMaxTemporaryName - 1] = '\0';
     const int folderFd = slot.folderFd.load(std::memory_order_relaxed);
-    // Freed or taken again while the name was copied: its owner has dealt with it.
-    if (slot.word.load(std::memory_order_acquire) != word) continue;
+    // Freed or taken again while the name was copied: its owner has dealt with
+    // it. Claimed turning live is the same file.
+    const std::uint32_t now = slot.word.load(std::memory_order_acquire);
+    if ((now & ~kStateMask) != (word & ~kStateMask) || stateOf(now) == kFree) continue;
     (void)unlinkat(folderFd, name, 0);
   }
   errno = savedErrno;

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <optional>
-#include <string_view>
+#include <string>
+#include <utility>
 
 #include "internal/core/domain/json.hpp"
 #include "internal/core/domain/records.hpp"
@@ -19,10 +20,10 @@ template <>
 inline constexpr std::size_t MaxAnswerBytes<std::optional<domain::CodecFile>> = std::size_t{1} << 30;
 
 // Decodes the first JSON value of a 200 answer's body by the reading rules.
-// An export's file text is copied once from the body, which the caller then frees.
+// The body is handed over: an export's file text keeps the body's buffer.
 template <class T>
-Result<T> DecodeAnswer(std::string_view body) {
-  return domain::ReadFirstValue<T>(body);
+Result<T> DecodeAnswer(std::string&& body) {
+  return domain::TakeFirstValue<T>(std::move(body));
 }
 
 }  // namespace vexlat::network

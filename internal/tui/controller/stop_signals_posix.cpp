@@ -12,6 +12,8 @@ namespace vexlat::tui::controller {
 namespace {
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+// A crash still ends as the crash it is, but leaves no temporary file behind.
+constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 std::atomic<bool> stopping{false};
 
@@ -24,6 +26,20 @@ void onStop(int sig) {
   file::BeginQuitting();  // first, so that no temporary file appears after the removal
   file::RemoveLiveTemporaries();
   _exit(128 + sig);
+}
+
+void onCrash(int sig) {
+  file::BeginQuitting();
+  file::RemoveLiveTemporaries();
+  // The handler was reset on entry (SA_RESETHAND): the signal now does what it
+  // would have done, a core dump where the system keeps one.
+  raise(sig);
+}
+
+bool ignoredAtStart(int sig) {
+  struct sigaction previous {};
+  sigaction(sig, nullptr, &previous);
+  return previous.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -39,10 +55,17 @@ void InstallStopSignals() {
   sigemptyset(&stop.sa_mask);
   for (int sig : kStopSignals) sigaddset(&stop.sa_mask, sig);
   for (int sig : kStopSignals) {
-    struct sigaction previous {};
-    sigaction(sig, nullptr, &previous);
-    if (sig == SIGHUP && previous.sa_handler == SIG_IGN) continue;  // started under nohup: the pull goes on
+    // Ignored at start (nohup, a background job of a script): the pull goes on.
+    if (ignoredAtStart(sig)) continue;
     sigaction(sig, &stop, nullptr);
+  }
+
+  struct sigaction crash {};
+  crash.sa_handler = onCrash;
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&crash.sa_mask);
+  for (int sig : kCrashSignals) {
+    if (!ignoredAtStart(sig)) sigaction(sig, &crash, nullptr);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,8 @@ struct StopSignalsTest : ::testing::Test {
       return status;
     }
     if (ignoredBefore != 0) ::signal(ignoredBefore, SIG_IGN);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);  // the crash cases leave no core file here
     InstallStopSignals();
     const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     file::LiveTemporary temp;
@@ -64,11 +67,24 @@ TEST_F(StopSignalsTest, EachStopSignalEndsWithItsStatusAndNoTemporaryFile) {
   }
 }
 
-TEST_F(StopSignalsTest, AHangUpIgnoredAtStartStaysIgnored) {
-  const int status = raiseInChild(SIGHUP, SIGHUP);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 91) << "the process goes on";
-  EXPECT_TRUE(fs::exists(dir / ".tmp-held"));
+TEST_F(StopSignalsTest, ASignalIgnoredAtStartStaysIgnored) {
+  // nohup leaves SIGHUP ignored; a shell script's background job, SIGINT.
+  for (int sig : {SIGHUP, SIGINT}) {
+    const int status = raiseInChild(sig, sig);
+    ASSERT_TRUE(WIFEXITED(status)) << sig;
+    EXPECT_EQ(WEXITSTATUS(status), 91) << sig << ": the process goes on";
+    EXPECT_TRUE(fs::exists(dir / ".tmp-held")) << sig;
+    fs::remove(dir / ".tmp-held");
+  }
+}
+
+TEST_F(StopSignalsTest, ACrashEndsAsTheCrashAndLeavesNoTemporaryFile) {
+  for (int sig : {SIGABRT, SIGFPE}) {
+    const int status = raiseInChild(sig);
+    ASSERT_TRUE(WIFSIGNALED(status)) << sig << ": a crash must still end by its signal";
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_FALSE(fs::exists(dir / ".tmp-held")) << sig;
+  }
 }
 
 TEST_F(StopSignalsTest, AClosedPipeIsAnErrorOfTheWriteNotTheEnd) {
