@@ -2,7 +2,9 @@
 #   vexlat_ensure_packages build   what building and running vexlat need (try.sh)
 #   vexlat_ensure_packages test    that, plus the test tools (test.sh)
 #   vexlat_ensure_packages bench   that, plus what the benchmarks under bench/ drive
-# Run directly (`bash scripts/deps.sh bench`) it installs the named set.
+#   vexlat_ensure_packages windows that, plus the mingw-w64 cross compilers and wine, and the
+#                                  Debian sources the Windows build compiles (see below)
+# Run directly (`bash scripts/deps.sh windows`) it installs the named set.
 # shellcheck shell=bash
 
 # The compiler, the libraries' headers, and openssl + python3 for the local
@@ -27,6 +29,15 @@ vexlat_test_packages=(
 vexlat_bench_packages=(
   nginx-light curl strace
 )
+
+# The Windows build from this machine: the -posix compilers (the win32 thread
+# model has no std::mutex), wine to run the tests, dpkg-dev for apt-get source.
+vexlat_windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev
+)
+# Sources the Windows build compiles itself, as Debian serves them now: curl
+# (its DLL with Schannel) and utf8proc (whose -dev package has headers only).
+vexlat_windows_sources=(curl utf8proc)
 
 # How long apt-get waits for a package lock held by another job (an unattended
 # upgrade, a second build) before giving up.
@@ -57,7 +68,8 @@ vexlat_ensure_packages() {
     build) ;;
     test) wanted+=("${vexlat_test_packages[@]}") ;;
     bench) wanted+=("${vexlat_bench_packages[@]}") ;;
-    *) echo "vexlat_ensure_packages: unknown set '$1' (build, test or bench)" >&2; return 2 ;;
+    windows) wanted+=("${vexlat_windows_packages[@]}") ;;
+    *) echo "vexlat_ensure_packages: unknown set '$1' (build, test, bench or windows)" >&2; return 2 ;;
   esac
   local missing=()
   local p
@@ -75,7 +87,74 @@ vexlat_ensure_packages() {
   DEBIAN_FRONTEND=noninteractive vexlat_apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The cache of unpacked sources, outside the clone; the Windows build reads it
+# (cmake/windows.cmake). One folder per package and upstream version, and a
+# link named after the package pointing at the one in use.
+vexlat_source_cache() {
+  echo "${XDG_CACHE_HOME:-$HOME/.cache}/vexlat/sources"
+}
+
+# apt-get source needs a deb-src entry; Debian's images ship deb lines only.
+# Adds one beside the configured deb entries (same addresses and suites).
+vexlat_ensure_deb_src() {
+  if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    return 0
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "apt has no deb-src entry; run as root: bash scripts/deps.sh windows" >&2
+    return 1
+  fi
+  local target=/etc/apt/sources.list.d/vexlat-deb-src.sources
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$target"
+  elif grep -qsE '^deb ' /etc/apt/sources.list; then
+    sed -nE 's/^deb (.*)/deb-src \1/p' /etc/apt/sources.list >"${target%.sources}.list"
+  else
+    echo "No Debian entry in apt's sources to add a deb-src entry for" >&2
+    return 1
+  fi
+  echo "Added a deb-src entry: $target"
+  vexlat_apt_get update -qq
+}
+
+# Fetches the source Debian serves now for each package, unless the cache
+# already holds that upstream version (a new Debian revision alone does not
+# fetch again: the build takes upstream's files, patched as Debian patches them).
+vexlat_fetch_sources() {
+  local cache
+  cache=$(vexlat_source_cache)
+  mkdir -p "$cache"
+  local package version upstream dir
+  for package in "$@"; do
+    version=$(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+    if [ -z "$version" ]; then
+      vexlat_apt_get update -qq
+      version=$(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -V | tail -1)
+    fi
+    [ -n "$version" ] || { echo "apt knows no source package $package" >&2; return 1; }
+    upstream=${version#*:}
+    upstream=${upstream%-*}
+    dir="$cache/$package-$upstream"
+    if [ ! -f "$dir/.vexlat-fetched" ]; then
+      echo "Fetching the source of $package $upstream (Debian $version)"
+      local work
+      work=$(mktemp -d "$cache/.fetch.XXXXXX")
+      chmod 755 "$work"  # apt fetches as its own user where it can
+      (cd "$work" && vexlat_apt_get source -qq "$package=$version")
+      rm -rf "$dir"
+      mv "$work/$package-$upstream" "$dir"
+      rm -rf "$work"
+      echo "$version" >"$dir/.vexlat-fetched"
+    fi
+    ln -sfn "$package-$upstream" "$cache/$package"
+  done
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   vexlat_ensure_packages "${1:-build}"
+  if [ "${1:-build}" = windows ]; then
+    vexlat_ensure_deb_src
+    vexlat_fetch_sources "${vexlat_windows_sources[@]}"
+  fi
 fi

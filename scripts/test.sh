@@ -7,13 +7,14 @@
 #   tsan     unit tests under the thread sanitizer
 #   release  the Release build's hardening, package, install and manual-page checks
 #   fuzz     the fuzz targets for a fixed number of runs
+#   windows  the mingw-w64 build of what builds for Windows, its test binaries under wine
 #   bash scripts/test.sh [lane...]    (default: every lane, in this order)
 # Each lane is a function lane_NAME below; a step belongs in the lane whose build it uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
-lanes=(fast asan tsan release fuzz)
+lanes=(fast asan tsan release fuzz windows)
 # The end-to-end tests run the client built against the sandbox on this port.
 E2E_PORT="${VEXLAT_E2E_PORT:-47631}"
 jobs=$(nproc)
@@ -107,6 +108,14 @@ lane_fuzz() {
     passed=$((passed + 1))
   done < <(find build/fuzz -type f -name '*_fuzz' -perm -u+x | sort)
   echo "fuzz: ${passed} passed, 0 failed"
+}
+
+lane_windows() {
+  source scripts/windows_lane.sh
+  windows_prepare
+  configure_and_build build/windows "${windows_configure[@]}"
+  echo "-- unit tests under wine: build/windows"
+  windows_check_and_test build/windows
 }
 
 # The summary is printed on every way out, a failing lane included.

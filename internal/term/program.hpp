@@ -15,22 +15,10 @@
 #include "internal/term/command.hpp"
 #include "internal/term/mailbox.hpp"
 #include "internal/term/messages.hpp"
+#include "internal/term/model.hpp"
 #include "internal/term/session.hpp"
 
 namespace term {
-
-// The model a Program drives: Init once, then Update per message, View after each.
-template <class Msg>
-class Model {
- public:
-  virtual ~Model() = default;
-  virtual Cmd<Msg> Init() = 0;
-  virtual Cmd<Msg> Update(const Msg& msg) = 0;
-  virtual std::string View() = 0;
-  // The status the process is to end with when the run ends without an error
-  // (a Quit command or SIGTERM); asked once, after the last View.
-  virtual int ExitStatus() { return 0; }
-};
 
 // Drives one model: Init once, then one message at a time to Update and View
 // after each, all on the calling thread. Background commands post their

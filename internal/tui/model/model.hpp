@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/term/program.hpp"
+#include "internal/term/model.hpp"
 #include "internal/tui/model/messages.hpp"
 
 namespace vexlat::tui::model {

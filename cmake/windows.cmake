@@ -1,0 +1,100 @@
+# The Windows build (cmake/mingw-w64.cmake): the libraries built from sources
+# rather than found installed, a static runtime, a manifest and the linker's
+# protections for every program, and libcurl as a DLL beside the program.
+if(NOT MINGW)
+  message(FATAL_ERROR "The Windows build is made with mingw-w64: -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake")
+endif()
+
+# Sources that scripts/deps.sh fetched from Debian, outside the clone.
+if(DEFINED ENV{XDG_CACHE_HOME})
+  set(vexlat_default_source_cache "$ENV{XDG_CACHE_HOME}/vexlat/sources")
+else()
+  set(vexlat_default_source_cache "$ENV{HOME}/.cache/vexlat/sources")
+endif()
+set(VEXLAT_SOURCE_CACHE "${vexlat_default_source_cache}" CACHE PATH
+    "Unpacked Debian sources of curl and utf8proc (bash scripts/deps.sh windows)")
+foreach(package curl utf8proc)
+  if(NOT EXISTS "${VEXLAT_SOURCE_CACHE}/${package}/.vexlat-fetched")
+    message(FATAL_ERROR "No ${package} source in ${VEXLAT_SOURCE_CACHE}: run bash scripts/deps.sh windows")
+  endif()
+endforeach()
+# The build follows the cache's links, so a newer fetch configures again.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${VEXLAT_SOURCE_CACHE}/curl/.vexlat-fetched" "${VEXLAT_SOURCE_CACHE}/utf8proc/.vexlat-fetched")
+get_filename_component(vexlat_curl_source "${VEXLAT_SOURCE_CACHE}/curl" REALPATH)
+get_filename_component(vexlat_utf8proc_source "${VEXLAT_SOURCE_CACHE}/utf8proc" REALPATH)
+
+# Every program (and the curl DLL) carries its own C and C++ runtime: nothing
+# from mingw needs to be shipped beside it. libstdc++'s archive and the C++23
+# objects both define type_info::operator== (inline in one, out of line in the
+# other), which a -static link refuses without --allow-multiple-definition.
+add_link_options(-static LINKER:--allow-multiple-definition)
+# Address-space layout randomisation with the full 64-bit range, and no
+# execution of data pages. (Control Flow Guard needs -mguard=cf, which GCC 12
+# and binutils 2.40 do not have.)
+set(vexlat_windows_link_protections LINKER:--dynamicbase,--high-entropy-va,--nxcompat)
+add_link_options(${vexlat_windows_link_protections})
+# GCC's stack protector calls into libssp on mingw.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  link_libraries(ssp)
+endif()
+
+# The manifest: UTF-8 as the process's code page, for the program and the tests.
+set(VEXLAT_WINDOWS_MANIFEST_RC ${CMAKE_CURRENT_LIST_DIR}/windows/manifest.rc)
+enable_language(RC)
+
+# Headers only, as on the other systems: the host's nlohmann/json copied into a
+# folder of its own (the host's include folder must not shadow mingw's headers).
+find_path(VEXLAT_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+if(NOT VEXLAT_NLOHMANN_INCLUDE)
+  message(FATAL_ERROR "nlohmann/json.hpp not found: install nlohmann-json3-dev")
+endif()
+file(COPY ${VEXLAT_NLOHMANN_INCLUDE}/nlohmann DESTINATION ${PROJECT_BINARY_DIR}/third_party/include)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/third_party/include)
+
+# utf8proc: its one C file (with the data file it includes), linked statically.
+add_library(vexlat_utf8proc STATIC ${vexlat_utf8proc_source}/utf8proc.c)
+target_compile_definitions(vexlat_utf8proc PUBLIC UTF8PROC_STATIC)
+target_include_directories(vexlat_utf8proc SYSTEM PUBLIC ${vexlat_utf8proc_source})
+add_library(utf8proc::utf8proc ALIAS vexlat_utf8proc)
+
+# libcurl's headers, from the source its DLL is built from.
+add_library(CURL::libcurl INTERFACE IMPORTED)
+target_include_directories(CURL::libcurl SYSTEM INTERFACE ${vexlat_curl_source}/include)
+file(STRINGS ${vexlat_curl_source}/include/curl/curlver.h vexlat_curl_version_line
+     REGEX "^#define LIBCURL_VERSION \"[0-9.]+")
+string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" vexlat_curl_version "${vexlat_curl_version_line}")
+set(CURL_VERSION_STRING ${vexlat_curl_version})
+
+# GoogleTest from Debian's source package of it (libgtest-dev), built with the
+# same compiler.
+if(NOT VEXLAT_GTEST_SOURCE_DIR)
+  set(VEXLAT_GTEST_SOURCE_DIR /usr/src/googletest)
+endif()
+
+# libcurl as a DLL with Schannel, the system's TLS, and nothing the client does
+# not use: HTTP(S) and proxies only, no compression libraries, no other TLS.
+option(VEXLAT_WINDOWS_CURL "Build the libcurl DLL beside the program" ON)
+if(VEXLAT_WINDOWS_CURL)
+  include(ExternalProject)
+  set(vexlat_curl_dll ${PROJECT_BINARY_DIR}/libcurl.dll)
+  ExternalProject_Add(vexlat_libcurl
+    SOURCE_DIR ${vexlat_curl_source}
+    BINARY_DIR ${PROJECT_BINARY_DIR}/third_party/curl
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/lib/libcurl.dll ${vexlat_curl_dll}
+    BUILD_BYPRODUCTS ${vexlat_curl_dll}
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+      -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}
+      "-DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc -Wl,--dynamicbase,--high-entropy-va,--nxcompat"
+      -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF
+      -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_MBEDTLS=OFF -DCURL_USE_WOLFSSL=OFF
+      -DCURL_USE_BEARSSL=OFF -DCURL_USE_NSS=OFF -DCURL_USE_GNUTLS=OFF
+      -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF
+      -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF
+      -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBPSL=OFF -DENABLE_UNIX_SOCKETS=OFF
+      -DCURL_CA_PATH=none -DCURL_CA_BUNDLE=none
+  )
+endif()
