@@ -29,8 +29,11 @@ fi
 
 # A crash must leave no core file, which would hold the API key: the program
 # lowers its core limit and marks itself not dumpable first thing (Linux).
+# The list is read whole first: grep -q ends at its first match, and with
+# pipefail the writer's SIGPIPE would make a found call look missing.
+imports=$(nm -D --undefined-only "$binary")
 for call in setrlimit prctl; do
-  if ! nm -D --undefined-only "$binary" | grep -qw "$call"; then
+  if ! grep -qw "$call" <<<"$imports"; then
     echo "no call of $call: a crash could leave a core file" >&2
     exit 1
   fi
