@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/peak_rss.hpp"
-#include "internal/core/network/answer.hpp"
+#include "internal/core/network/request.hpp"
 
 namespace {
 

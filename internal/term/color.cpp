@@ -1,13 +1,25 @@
 #include "internal/term/color.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace term {
 namespace {
+
+std::string_view env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string_view(value) : std::string_view();
+}
+
+constexpr int kUnchosen = -1;
+std::atomic<int> chosenProfile{kUnchosen};
 
 struct Luv {
   double l = 0, u = 0, v = 0;
@@ -186,6 +198,30 @@ std::string ForegroundParams(std::string_view color, ColorProfile profile) {
 Rgb BlendLuv(Rgb a, Rgb b, double t) {
   Luv la = toLuv(a), lb = toLuv(b);
   return fromLuv(Luv{la.l + t * (lb.l - la.l), la.u + t * (lb.u - la.u), la.v + t * (lb.v - la.v)});
+}
+
+ColorProfile DetectColorProfile(int fd) {
+  if (!isatty(fd)) return ColorProfile::NoColor;
+  std::string_view termName = env("TERM");
+  if (termName == "dumb") return ColorProfile::NoColor;
+  // NO_COLOR asks for no colour, not for no attributes: a cursor drawn in
+  // reverse video must stay visible.
+  if (!env("NO_COLOR").empty()) return ColorProfile::Monochrome;
+  std::string_view colorTerm = env("COLORTERM");
+  if (colorTerm == "truecolor" || colorTerm == "24bit") return ColorProfile::TrueColor;
+  if (termName.find("256color") != std::string_view::npos) return ColorProfile::Ansi256;
+  return ColorProfile::Ansi16;
+}
+
+ColorProfile OutputColorProfile() {
+  const int chosen = chosenProfile.load(std::memory_order_relaxed);
+  if (chosen != kUnchosen) return static_cast<ColorProfile>(chosen);
+  static const ColorProfile standardOutput = DetectColorProfile(STDOUT_FILENO);
+  return standardOutput;
+}
+
+void UseOutputColorProfile(ColorProfile profile) {
+  chosenProfile.store(static_cast<int>(profile), std::memory_order_relaxed);
 }
 
 }  // namespace term

@@ -4,9 +4,19 @@
 #include <string>
 #include <string_view>
 
-#include "internal/term/style.hpp"
-
 namespace term {
+
+// What an output shows: NoColor takes no escape sequences at all (not a
+// terminal, or TERM=dumb); Monochrome takes attributes such as bold and reverse
+// video but no colour (NO_COLOR); the others take colours of their depth.
+enum class ColorProfile { NoColor, Monochrome, Ansi16, Ansi256, TrueColor };
+
+// The profile of the terminal behind `fd`, from isatty, NO_COLOR, TERM and COLORTERM.
+ColorProfile DetectColorProfile(int fd);
+// The profile views are drawn for: the one a session chose for its output
+// (UseOutputColorProfile), else standard output's, detected on first use.
+ColorProfile OutputColorProfile();
+void UseOutputColorProfile(ColorProfile profile);
 
 struct Rgb {
   int r = 0;

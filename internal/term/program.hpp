@@ -71,7 +71,7 @@ void Program<Msg>::execute(const Cmd<Msg>& cmd) {
       for (const auto& member : cmd.batch()) execute(member);
       return;
     case Cmd<Msg>::Kind::Timer:
-      timers_.push(PendingTimer{DeadlineClock::now() + cmd.after(), timerSequence_++, cmd.onTimer()});
+      timers_.push(PendingTimer{options_.now() + cmd.after(), timerSequence_++, cmd.onTimer()});
       return;
     case Cmd<Msg>::Kind::Run: {
       // Detached on purpose: quitting never waits for background work. The
@@ -139,7 +139,7 @@ std::expected<int, std::string> Program<Msg>::Run() {
     for (auto& key : event.keys) queue_.push_back(Msg{std::move(key)});
     if (event.resized) queue_.push_back(Msg{*event.resized});
     for (auto& msg : mailbox_->Drain()) queue_.push_back(std::move(msg));
-    auto now = DeadlineClock::now();
+    auto now = options_.now();
     while (!timers_.empty() && timers_.top().due <= now) {
       auto make = timers_.top().make;
       timers_.pop();

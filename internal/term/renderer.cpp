@@ -1,26 +1,9 @@
 #include "internal/term/renderer.hpp"
 
 #include "internal/term/width.hpp"
+#include "internal/term/wrap.hpp"
 
 namespace term {
-namespace {
-
-std::vector<std::string> splitLines(std::string_view view) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t nl = view.find('\n', start);
-    std::string_view line = view.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  return lines;
-}
-
-}  // namespace
-
 void Renderer::Resize(int width, int height) {
   if (width == width_ && height == height_) return;
   width_ = width;
@@ -29,7 +12,7 @@ void Renderer::Resize(int width, int height) {
 }
 
 std::string Renderer::Render(std::string_view view) {
-  std::vector<std::string> lines = splitLines(view);
+  std::vector<std::string> lines = SplitLines(view);
   if (width_ > 0)
     for (auto& line : lines) line = TruncateToWidth(line, width_);
   if (height_ > 0 && lines.size() > static_cast<std::size_t>(height_))

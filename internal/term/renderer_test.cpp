@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/print_case.hpp"
+
 namespace term {
 namespace {
+
+using vexlat::testsupport::PrintTo;
 
 class RendererTest : public ::testing::Test {
  protected:
@@ -11,29 +15,33 @@ class RendererTest : public ::testing::Test {
   Renderer renderer;
 };
 
-TEST_F(RendererTest, FirstFrameWritesEveryLine) {
-  EXPECT_EQ(renderer.Render("ab\ncd"), "\rab\x1b[K\r\ncd\x1b[K\r");
+// One frame after another on a 10 x 5 screen: what the second costs to write.
+struct FrameCase {
+  const char* label;
+  const char* previous;  // nullptr: the second frame is the first one drawn
+  const char* next;
+  const char* written;
+};
+
+class RendererFrames : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(RendererFrames, WritesOnlyWhatChanged) {
+  const auto& c = GetParam();
+  Renderer renderer;
+  renderer.Resize(10, 5);
+  if (c.previous != nullptr) renderer.Render(c.previous);
+  EXPECT_EQ(renderer.Render(c.next), c.written);
 }
 
-TEST_F(RendererTest, UnchangedFrameWritesNothing) {
-  renderer.Render("ab\ncd");
-  EXPECT_EQ(renderer.Render("ab\ncd"), "");
-}
-
-TEST_F(RendererTest, OnlyChangedLinesAreWritten) {
-  renderer.Render("ab\ncd\nef");
-  EXPECT_EQ(renderer.Render("ab\nXY\nef"), "\r\x1b[2A\r\nXY\x1b[K\r\n\r");
-}
-
-TEST_F(RendererTest, ShrinkingFrameClearsWhatItLeaves) {
-  renderer.Render("ab\ncd\nef");
-  EXPECT_EQ(renderer.Render("ab"), "\r\x1b[2A\r\n\x1b[J\x1b[A\r");
-}
-
-TEST_F(RendererTest, GrowingFrameAddsLines) {
-  renderer.Render("ab");
-  EXPECT_EQ(renderer.Render("ab\ncd"), "\r\r\ncd\x1b[K\r");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, RendererFrames,
+    ::testing::Values(
+        FrameCase{"FirstFrameWritesEveryLine", nullptr, "ab\ncd", "\rab\x1b[K\r\ncd\x1b[K\r"},
+        FrameCase{"UnchangedFrameWritesNothing", "ab\ncd", "ab\ncd", ""},
+        FrameCase{"OnlyChangedLinesAreWritten", "ab\ncd\nef", "ab\nXY\nef", "\r\x1b[2A\r\nXY\x1b[K\r\n\r"},
+        FrameCase{"ShrinkingFrameClearsWhatItLeaves", "ab\ncd\nef", "ab", "\r\x1b[2A\r\n\x1b[J\x1b[A\r"},
+        FrameCase{"GrowingFrameAddsLines", "ab", "ab\ncd", "\r\r\ncd\x1b[K\r"}),
+    vexlat::testsupport::CaseLabel{});
 
 TEST_F(RendererTest, LinesAreCutAtTheWidthNeverWrapped) {
   // A full-width line gets no erase: at the last column it would eat the last character.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "internal/term/color.hpp"
 #include "internal/term/wait_readable.hpp"
 
 namespace term {
@@ -20,8 +21,11 @@ std::expected<std::unique_ptr<Session>, std::string> Session::Open(const Program
   std::unique_ptr<Session> session(new Session());
   if (!session->signals_.Ok()) return std::unexpected(std::string("could not set up signal handling"));
   if (auto error = session->terminal_.Open(options.inputFd, options.outputFd)) return std::unexpected(*error);
+  session->now_ = options.now;
   session->wakeFd_ = wakeFd;
   session->outputIsTerminal_ = session->terminal_.OutputIsTerminal();
+  // Views are drawn for the terminal they go to, which need not be standard output.
+  UseOutputColorProfile(DetectColorProfile(session->terminal_.OutputFd()));
   if (auto size = session->terminal_.Size()) session->renderer_.Resize(size->width, size->height);
   return session;
 }
@@ -42,7 +46,7 @@ void Session::writeFrame() {
   drawnAny_ = true;
   framePending_ = false;
   forceRedraw_ = false;
-  lastFrame_ = SteadyClock::now();
+  lastFrame_ = now_();
 }
 
 void Session::Draw(std::string_view view) {
@@ -51,7 +55,7 @@ void Session::Draw(std::string_view view) {
     return;
   }
   pendingView_.assign(view);
-  if (!drawnAny_ || SteadyClock::now() - lastFrame_ >= kFrameInterval) {
+  if (!drawnAny_ || now_() - lastFrame_ >= kFrameInterval) {
     writeFrame();
   } else {
     framePending_ = true;
@@ -73,7 +77,7 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
       event.error = writeError_;
       return event;
     }
-    auto now = SteadyClock::now();
+    auto now = now_();
     std::optional<SteadyClock::time_point> wakeAt = deadline;
     auto earliest = [&](SteadyClock::time_point t) {
       if (!wakeAt || t < *wakeAt) wakeAt = t;
@@ -96,7 +100,7 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
       event.error = std::string("could not wait for input: ") + std::strerror(errno);
       return event;
     }
-    now = SteadyClock::now();
+    now = now_();
     bool woke = false;
 
     if (ready > 0 && readable[0]) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ namespace term {
 struct ProgramOptions {
   int inputFd = -1;  // -1: standard input, or the controlling terminal when stdin is not a terminal
   int outputFd = 1;
+  // The loop's time for timers, frame pacing and input pauses; tests step it by hand.
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
 // What woke the loop.
@@ -66,6 +69,7 @@ class Session {
   TerminalGuard terminal_;
   Renderer renderer_;
   InputParser parser_;
+  std::function<SteadyClock::time_point()> now_;
   int wakeFd_ = -1;
   bool inputOpen_ = true;
   bool outputIsTerminal_ = false;

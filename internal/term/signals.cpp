@@ -1,6 +1,5 @@
 #include "internal/term/signals.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cerrno>
 
 #include "internal/term/exit_hook.hpp"
+#include "internal/term/pipe.hpp"
 
 namespace term {
 namespace {
@@ -25,11 +25,7 @@ std::array<bool, 3> routed{};  // a signal ignored at start (nohup, a background
 bool makePipe() {
   static const bool made = [] {
     int fds[2];
-    if (pipe(fds) != 0) return false;
-    for (int fd : fds) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+    if (!MakeNonBlockingPipe(fds)) return false;
     readFd.store(fds[0]);
     writeFd.store(fds[1]);
     return true;

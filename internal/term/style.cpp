@@ -1,31 +1,21 @@
 #include "internal/term/style.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "internal/term/color.hpp"
 #include "internal/term/width.hpp"
+#include "internal/term/wrap.hpp"
 
 namespace term {
 namespace {
 
-std::string_view env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string_view(value) : std::string_view();
-}
-
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t nl = text.find('\n', start);
-    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+// The text's lines with each tab as four spaces: a tab would move the cursor
+// by an unknown amount.
+std::vector<std::string> linesWithoutTabs(std::string_view text) {
+  std::vector<std::string> lines = SplitLines(text);
+  for (auto& line : lines) {
     std::string out;
-    // A tab would move the cursor by an unknown amount; four spaces keep widths right.
     for (char c : line) {
       if (c == '\t') {
         out += "    ";
@@ -33,32 +23,12 @@ std::vector<std::string> splitLines(std::string_view text) {
         out += c;
       }
     }
-    lines.push_back(std::move(out));
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
+    line = std::move(out);
   }
   return lines;
 }
 
 }  // namespace
-
-ColorProfile DetectColorProfile(int fd) {
-  if (!isatty(fd)) return ColorProfile::NoColor;
-  std::string_view termName = env("TERM");
-  if (termName == "dumb") return ColorProfile::NoColor;
-  // NO_COLOR asks for no colour, not for no attributes: a cursor drawn in
-  // reverse video must stay visible.
-  if (!env("NO_COLOR").empty()) return ColorProfile::Monochrome;
-  std::string_view colorTerm = env("COLORTERM");
-  if (colorTerm == "truecolor" || colorTerm == "24bit") return ColorProfile::TrueColor;
-  if (termName.find("256color") != std::string_view::npos) return ColorProfile::Ansi256;
-  return ColorProfile::Ansi16;
-}
-
-ColorProfile OutputColorProfile() {
-  static const ColorProfile profile = DetectColorProfile(STDOUT_FILENO);
-  return profile;
-}
 
 Style Style::with(Attribute a) const {
   Style s = *this;
@@ -108,7 +78,7 @@ std::string Style::Sequence(ColorProfile profile) const {
 std::string Style::Render(std::string_view text) const { return Render(text, OutputColorProfile()); }
 
 std::string Style::Render(std::string_view text, ColorProfile profile) const {
-  std::vector<std::string> lines = splitLines(text);
+  std::vector<std::string> lines = linesWithoutTabs(text);
   std::vector<int> widths;
   int widest = 0;
   for (const auto& line : lines) {

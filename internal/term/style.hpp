@@ -4,17 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "internal/term/color.hpp"
+
 namespace term {
-
-// What an output shows: NoColor takes no escape sequences at all (not a
-// terminal, or TERM=dumb); Monochrome takes attributes such as bold and reverse
-// video but no colour (NO_COLOR); the others take colours of their depth.
-enum class ColorProfile { NoColor, Monochrome, Ansi16, Ansi256, TrueColor };
-
-// The profile of the terminal behind `fd`, from isatty, NO_COLOR, TERM and COLORTERM.
-ColorProfile DetectColorProfile(int fd);
-// Standard output's profile, detected on first use and kept for the process.
-ColorProfile OutputColorProfile();
 
 // Text attributes, at most one foreground colour and padding. A plain value:
 // the setters return modified copies.

@@ -1,21 +1,15 @@
 #include "internal/term/wake_pipe.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "internal/term/pipe.hpp"
+
 namespace term {
 
 WakePipe::WakePipe() {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  for (int fd : fds) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-  fds_[0] = fds[0];
-  fds_[1] = fds[1];
+  MakeNonBlockingPipe(fds_);
 }
 
 WakePipe::~WakePipe() {

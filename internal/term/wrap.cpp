@@ -81,6 +81,20 @@ void wrapParagraph(std::string_view paragraph, int width, std::vector<std::strin
 
 }  // namespace
 
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n', start);
+    std::string_view line = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
 std::vector<std::string> WrapToWidth(std::string_view text, int width) {
   std::vector<std::string> lines;
   std::size_t start = 0;

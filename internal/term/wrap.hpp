@@ -6,6 +6,11 @@
 
 namespace term {
 
+// The text's lines: split at each '\n', a '\r' ending a line dropped (CRLF
+// text). Always at least one line; a text ending in '\n' ends with an
+// empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+
 // The text broken into lines of at most `width` columns, measured as
 // StringWidth measures them, so that nothing has to be cut: lines break at
 // spaces where they can, and inside a word only where the word alone is wider

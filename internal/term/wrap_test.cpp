@@ -72,5 +72,27 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"unknown_width_unwrapped", "a b c\nd", 0, {"a b c", "d"}}),
     vexlat::testsupport::CaseLabel{});
 
+struct SplitCase {
+  const char* label;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+class Split : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Split, Lines) { EXPECT_EQ(SplitLines(GetParam().text), GetParam().lines); }
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitLines, Split,
+    ::testing::Values(
+        SplitCase{"empty_is_one_empty_line", "", {""}},
+        SplitCase{"no_break", "abc", {"abc"}},
+        SplitCase{"trailing_break_ends_with_an_empty_line", "a\n", {"a", ""}},
+        SplitCase{"blank_lines_kept", "a\n\nb", {"a", "", "b"}},
+        SplitCase{"crlf_drops_the_cr", "a\r\nb\r\n", {"a", "b", ""}},
+        SplitCase{"cr_dropped_only_at_a_line_end", "a\rb\r", {"a\rb"}},
+        SplitCase{"tabs_and_spaces_untouched", "\ta  b", {"\ta  b"}}),
+    vexlat::testsupport::CaseLabel{});
+
 }  // namespace
 }  // namespace term

@@ -1,25 +1,52 @@
-"""Where a pull against the sandbox must write each language's file."""
+"""Where a pull against the sandbox must write each language's file, written out by hand."""
 
 import sandbox_data
 
+# (project, platform) -> [(relative path, language code)] in the order the pull writes them.
+# prj-5f2a91: en (main), fr, de, es; prj-7c03be: en (main), it, nl, ja; prj-9e4417: en (main), pl.
+LAYOUTS = {
+    ("prj-5f2a91", "android"): [
+        ("app/src/main/res/values/strings.xml", "en"),
+        ("app/src/main/res/values-fr/strings.xml", "fr"),
+        ("app/src/main/res/values-de/strings.xml", "de"),
+        ("app/src/main/res/values-es/strings.xml", "es"),
+    ],
+    ("prj-5f2a91", "ios"): [
+        ("Resources/en.lproj/Localizable.strings", "en"),
+        ("Resources/fr.lproj/Localizable.strings", "fr"),
+        ("Resources/de.lproj/Localizable.strings", "de"),
+        ("Resources/es.lproj/Localizable.strings", "es"),
+    ],
+    ("prj-5f2a91", "json"): [
+        ("locales/en.json", "en"),
+        ("locales/fr.json", "fr"),
+        ("locales/de.json", "de"),
+        ("locales/es.json", "es"),
+    ],
+    ("prj-7c03be", "android"): [
+        ("app/src/main/res/values/strings.xml", "en"),
+        ("app/src/main/res/values-it/strings.xml", "it"),
+        ("app/src/main/res/values-nl/strings.xml", "nl"),
+        ("app/src/main/res/values-ja/strings.xml", "ja"),
+    ],
+    ("prj-7c03be", "json"): [
+        ("locales/en.json", "en"),
+        ("locales/it.json", "it"),
+        ("locales/nl.json", "nl"),
+        ("locales/ja.json", "ja"),
+    ],
+    ("prj-9e4417", "gettext"): [
+        ("locale/en/LC_MESSAGES/messages.po", "en"),
+        ("locale/pl/LC_MESSAGES/messages.po", "pl"),
+    ],
+    ("prj-9e4417", "json"): [
+        ("locales/en.json", "en"),
+        ("locales/pl.json", "pl"),
+    ],
+}
 
-def expected_files(project_id, platform_code, translations_path=None):
-    """{relative path: bytes} of every file a pull writes, by the platform's folder layout."""
-    platform = sandbox_data.platform_by_code(platform_code)
-    base = platform["default_path"] if translations_path is None else translations_path
-    project = next(p for p in sandbox_data.projects_answer() if p["id"] == project_id)
-    files = {}
-    for language in project["languages"]:
-        code = language["code"]
-        if not platform["has_lang_dir"]:
-            folder = ""
-        elif platform["lang_code_as_prefix"]:
-            folder = code + platform["lang_dir_separator"] + platform["lang_dir_suffix"] + "/"
-        elif language["main"]:
-            folder = platform["lang_dir_prefix"] + "/"
-        else:
-            folder = platform["lang_dir_prefix"] + platform["lang_dir_separator"] + code + "/"
-        record = sandbox_data.export_answer(platform_code, code)
-        name_of, content_type, render, form = sandbox_data._FORMATS[platform_code]
-        files[base + folder + record["filename"]] = render(code).encode("utf-8")
-    return files
+
+def expected_files(project_id, platform_code):
+    """{relative path: bytes} of every file a pull writes; the bytes are what the sandbox serves."""
+    render = sandbox_data._FORMATS[platform_code][2]
+    return {path: render(code).encode("utf-8") for path, code in LAYOUTS[(project_id, platform_code)]}

@@ -48,7 +48,7 @@ Result<Conf> ConfFromFile() {
   if (!*exists) return Fail(ConfError{.Code = 0, .Message = "Config file not found"}.Error());
   // Only a regular file of sane size: a FIFO would block while the record's
   // lock is held, and a link to a device such as /dev/zero would fill the memory.
-  auto data = file::GetDataFromRegularFile(kConfFile, kMaxConfBytes, "1 MiB");
+  auto data = file::GetDataFromFile(kConfFile, kMaxConfBytes, "1 MiB");
   if (!data) return std::unexpected(data.error());
   auto record = domain::ReadDocument<domain::Conf>(*data);
   if (!record) return std::unexpected(record.error());

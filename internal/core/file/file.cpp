@@ -162,19 +162,7 @@ Status readAll(int fd, const std::string& path, std::string& data, std::size_t l
 
 }  // namespace
 
-Result<std::string> GetDataFromFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SysError("open", path, errno);
-  const FdCloser closer{fd};
-  std::string data;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
-  if (auto read = readAll(fd, path, data, std::string::npos); !read) return std::unexpected(read.error());
-  return data;
-}
-
-Result<std::string> GetDataFromRegularFile(const std::string& path, std::size_t maxBytes,
-                                           std::string_view limitText) {
+Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxBytes, std::string_view limitText) {
   // O_NONBLOCK: opening a FIFO that no one writes to returns at once, for the check below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return SysError("open", path, errno);

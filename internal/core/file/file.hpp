@@ -23,14 +23,11 @@ Status CreateFormatedJsonFile(const std::string& path, const T& value) {
   return WriteJsonTextFile(path, *text);
 }
 
-Result<std::string> GetDataFromFile(const std::string& path);
-
 // Reads `path` whole when it is a regular file of at most `maxBytes`: it is
 // opened without blocking and checked on the open descriptor, so a FIFO or a
 // device (a link to /dev/zero) is refused instead of waited on or read for
 // ever. Refusals: "<path> is not a regular file", "<path> is larger than <limitText>".
-Result<std::string> GetDataFromRegularFile(const std::string& path, std::size_t maxBytes,
-                                           std::string_view limitText);
+Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxBytes, std::string_view limitText);
 
 // Decodes bare base64 or a data URL and writes the bytes atomically (0644) to
 // `relativePath` below `containingFolder`. The containing folder is used by its

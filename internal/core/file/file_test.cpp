@@ -97,10 +97,10 @@ TEST_F(FileTest, GetDataFromFileReadsEverythingOrFails) {
   std::string data(200000, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
   write("data", data);
-  auto r = GetDataFromFile("data");
+  auto r = GetDataFromFile("data", data.size(), "200000 bytes");
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, data);
-  auto missing = GetDataFromFile("missing");
+  auto missing = GetDataFromFile("missing", data.size(), "200000 bytes");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, "open missing: No such file or directory");
 }

@@ -1,17 +1,34 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "internal/core/network/answer.hpp"
+#include "internal/core/domain/json.hpp"
+#include "internal/core/domain/records.hpp"
 #include "internal/core/error.hpp"
 
 namespace vexlat::network {
 
 // The compiled-in address of the service's API, without a trailing "/".
 extern const std::string_view BaseURL;
+
+// The largest body an answer may have: far beyond any real answer, so that a
+// broken service cannot make the client hold gigabytes. An export carries a
+// whole translation file.
+template <class T>
+inline constexpr std::size_t MaxAnswerBytes = std::size_t{16} << 20;
+template <>
+inline constexpr std::size_t MaxAnswerBytes<std::optional<domain::CodecFile>> = std::size_t{1} << 30;
+
+// Decodes the first JSON value of a 200 answer's body by the reading rules.
+// The body is handed over: an export's file text keeps the body's buffer.
+template <class T>
+Result<T> DecodeAnswer(std::string&& body) {
+  return domain::TakeFirstValue<T>(std::move(body));
+}
 
 // The whole exchange (connect, send, wait, body) must end within this time.
 inline constexpr int RequestTimeLimitMs = 5000;

@@ -8,8 +8,8 @@
 
 #include "internal/tui/screens/menu.hpp"
 #include "internal/tui/screens/project_list.hpp"
-#include "internal/tui/screens/screen_test_support.hpp"
 #include "tests/support/print_case.hpp"
+#include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {
 namespace {

@@ -7,8 +7,8 @@
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/platform_list.hpp"
 #include "internal/tui/screens/project_list.hpp"
-#include "internal/tui/screens/screen_test_support.hpp"
 #include "internal/tui/screens/translations_path_input.hpp"
+#include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "internal/tui/screens/pull.hpp"
-#include "internal/tui/screens/screen_test_support.hpp"
+#include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {
 namespace {

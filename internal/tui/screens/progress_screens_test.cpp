@@ -7,7 +7,7 @@
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/generate_conf.hpp"
 #include "internal/tui/screens/pull.hpp"
-#include "internal/tui/screens/screen_test_support.hpp"
+#include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {
 namespace {

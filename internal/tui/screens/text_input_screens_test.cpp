@@ -8,8 +8,8 @@
 #include "internal/tui/screens/api_key_input.hpp"
 #include "internal/tui/screens/generate_conf.hpp"
 #include "internal/tui/screens/project_list.hpp"
-#include "internal/tui/screens/screen_test_support.hpp"
 #include "internal/tui/screens/translations_path_input.hpp"
+#include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {
 namespace {

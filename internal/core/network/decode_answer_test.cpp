@@ -1,4 +1,4 @@
-#include "internal/core/network/answer.hpp"
+#include "internal/core/network/request.hpp"
 
 #include <gtest/gtest.h>
 
