@@ -1,10 +1,10 @@
 #include "internal/core/domain/json_input.hpp"
 
-#include <utf8proc.h>
-
 #include <charconv>
 #include <system_error>
 #include <utility>
+
+#include "internal/core/domain/json_string.hpp"
 
 namespace vexlat::domain {
 namespace {
@@ -19,49 +19,6 @@ constexpr size_t kSkipFrom = 4096;
 // and no error text grows beyond kMaxError.
 constexpr size_t kMaxQuoted = 80;
 constexpr size_t kMaxError = 1024;
-
-// Bytes checked at once when passing the body of a long string.
-constexpr size_t kBlock = 32;
-
-// A byte that may stand in a skipped body: printable ASCII but the quote and the backslash.
-bool plain(unsigned char b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
-
-// True when every byte of the block is plain; one pass without early exit so it vectorises.
-bool plainBlock(const char* block) {
-  unsigned stop = 0;
-  for (size_t i = 0; i < kBlock; ++i) stop |= static_cast<unsigned>(!plain(static_cast<unsigned char>(block[i])));
-  return stop == 0;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The value of a \uXXXX escape starting at `at`, or -1 when there is none.
-long escapeAt(std::string_view text, size_t at) {
-  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
-  long value = 0;
-  for (size_t i = at + 2; i < at + 6; ++i) {
-    int digit = hexDigit(text[i]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-bool isHigh(long v) { return v >= 0xD800 && v <= 0xDBFF; }
-bool isLow(long v) { return v >= 0xDC00 && v <= 0xDFFF; }
-
-// Length of the valid UTF-8 sequence at `at`, or 0 when the byte there starts none.
-size_t validSequence(std::string_view text, size_t at) {
-  utf8proc_int32_t cp = 0;
-  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
-                            static_cast<utf8proc_ssize_t>(text.size() - at), &cp);
-  return n > 0 ? static_cast<size_t>(n) : 0;
-}
 
 }  // namespace
 
@@ -80,18 +37,18 @@ void JsonInput::fill() {
   const auto byte = static_cast<unsigned char>(text_[pos_]);
   size_t length = 1;
   if (byte == '\\') {
-    const long v = escapeAt(text_, pos_);
+    const long v = UnicodeEscapeAt(text_, pos_);
     if (v < 0) {
       length = 2;  // another escape, or a broken one the library reports
-    } else if (isHigh(v) && isLow(escapeAt(text_, pos_ + 6))) {
+    } else if (IsHighSurrogate(v) && IsLowSurrogate(UnicodeEscapeAt(text_, pos_ + 6))) {
       length = 12;
-    } else if (isHigh(v) || isLow(v)) {
+    } else if (IsHighSurrogate(v) || IsLowSurrogate(v)) {
       return replace(6, kReplacementEscape);
     } else {
       length = 6;
     }
   } else if (byte >= 0x80) {
-    length = validSequence(text_, pos_);
+    length = Utf8SequenceAt(text_, pos_);
     if (length == 0) return replace(1, kReplacement);
   } else if (byte != '"') {
     auto ends = [](unsigned char b) { return b >= 0x80 || b == '\\' || b == '"'; };
@@ -127,35 +84,34 @@ void JsonInput::pop() {
   if (chunk_.empty()) fill();
 }
 
-// At the first byte of a member's string value: passes a long, plain body up to its closing quote.
+// At the first byte of a member's string value: passes a long body that stands
+// as the library takes it up to its closing quote.
 void JsonInput::skipBody() {
   if (text_.size() - pos_ <= kSkipFrom) return;
-  size_t end = pos_;
-  while (end + kBlock <= text_.size() && plainBlock(text_.data() + end)) end += kBlock;
-  while (end < text_.size() && plain(static_cast<unsigned char>(text_[end]))) ++end;
-  if (end < text_.size() && text_[end] == '"' && end - pos_ >= kSkipFrom) {
-    skipped_ = text_.substr(pos_, end - pos_);
-    quotedSkip_ = std::string(skipped_->substr(skipped_->size() - kMaxQuoted));
-    skippedOnLine_ += end - pos_;
-    pos_ = end;
-  }
+  const auto body = MeasureBody(text_, pos_);
+  if (!body || body->end - pos_ < kSkipFrom) return;
+  skipped_ = Skipped{text_.substr(pos_, body->end - pos_), body->size};
+  quotedSkip_ = std::string(skipped_->text.substr(skipped_->text.size() - kMaxQuoted));
+  skippedOnLine_ += body->end - pos_;
+  pos_ = body->end;
 }
 
-std::optional<std::string_view> JsonInput::TakeSkipped() { return std::exchange(skipped_, std::nullopt); }
+std::optional<JsonInput::Skipped> JsonInput::TakeSkipped() { return std::exchange(skipped_, std::nullopt); }
 
-void JsonInput::Store(std::string_view skipped, std::string& to) {
+void JsonInput::Store(const Skipped& skipped, std::string& to) {
   if (owned_.empty()) {
-    to.assign(skipped);
+    to.resize(skipped.size);
+    DecodeBody(skipped.text, to.data());
     return;
   }
-  const size_t begin = static_cast<size_t>(skipped.data() - owned_.data());
   unread_.reserve(chunk_.size() + text_.size() - pos_);
   unread_.append(chunk_).append(text_.substr(pos_));
   text_ = unread_;
   chunk_ = text_.substr(0, chunk_.size());
   pos_ = chunk_.size();
-  owned_.resize(begin + skipped.size());
-  owned_.erase(0, begin);
+  // The value is written over the text from its first byte, never ahead of what is still to be read.
+  DecodeBody(skipped.text, owned_.data());
+  owned_.resize(skipped.size);
   to = std::exchange(owned_, std::string());
 }
 

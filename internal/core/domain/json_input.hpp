@@ -17,12 +17,15 @@ namespace vexlat::domain {
 //
 // The library's lexer keeps two copies of every token it reads (the value, and
 // the raw text for its messages), which for an export carrying a file of many
-// megabytes would triple the memory. So a long string of plain ASCII that is a
-// member's value reaches it as "", and the reader copies the body once,
-// straight from the text (TakeSkipped), or takes over the text's own buffer
-// when the input owns it (Store). A member's value is always valid where
-// it stands, so only later errors need mending: their column, and the text
-// they quote when it still includes the string (ErrorText).
+// megabytes would triple the memory. So a long string that is a member's value
+// reaches it as "" when its body is valid as it stands (printable ASCII, UTF-8,
+// escapes the library takes, surrogates in pairs; anything the library refuses
+// or the input replaces leaves the body to the library), and the reader decodes
+// the body once, straight from the text (TakeSkipped), or in place in the
+// text's own buffer, which it takes over, when the input owns it (Store). Such
+// a body reads the same to the library as it stands, so only later errors need
+// mending: their column, and the text they quote when it still includes the
+// string (ErrorText).
 class JsonInput {
  public:
   explicit JsonInput(std::string_view text) : text_(text) { fill(); }
@@ -62,13 +65,20 @@ class JsonInput {
   Iterator begin() { return Iterator(this); }
   static Iterator end() { return Iterator(); }
 
-  // The body of the string the library has just read as "", when it was skipped.
-  std::optional<std::string_view> TakeSkipped();
+  // A skipped body: its text as it stands, escapes and all, and the size of its value.
+  struct Skipped {
+    std::string_view text;
+    size_t size = 0;
+  };
 
-  // Puts a skipped body into `to`: the first one moves in with the text's
-  // buffer when the input owns it (a file of many megabytes is never copied,
-  // and the library reads on from a copy of what it has not read yet); others are copied.
-  void Store(std::string_view skipped, std::string& to);
+  // The body of the string the library has just read as "", when it was skipped.
+  std::optional<Skipped> TakeSkipped();
+
+  // Puts a skipped body's value into `to`: the first one is decoded in place and
+  // moves in with the text's buffer when the input owns it (a file of many
+  // megabytes is never copied, and the library reads on from a copy of what it
+  // has not read yet); others are decoded into a string of their own.
+  void Store(const Skipped& skipped, std::string& to);
 
   size_t size() const { return text_.size(); }
 
@@ -89,7 +99,7 @@ class JsonInput {
   bool inString_ = false;
   bool escaped_ = false;
   char lastOutside_ = 0;      // the last byte outside strings that is not white space
-  std::optional<std::string_view> skipped_;
+  std::optional<Skipped> skipped_;
   size_t skippedOnLine_ = 0;  // bytes skipped since the last line break
   // The end of the last skipped body while the library's text of its token still begins
   // with it: until the next string or number starts, it quotes what follows the

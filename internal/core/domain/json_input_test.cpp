@@ -1,6 +1,7 @@
 #include "internal/core/domain/json_input.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -58,12 +59,19 @@ using Answer = std::optional<CodecFile>;
 
 const std::string longText(6000, 'Q');
 
+// As long, in MIME-style lines, with escapes the writer writes back as they stand.
+const std::string escapedText = [] {
+  std::string out;
+  while (out.size() < 6000) out += std::string(76, 'Q') + "\\n";
+  return out + "\\\"\\\\\\t\\r\\b\\f\xC3\xA9\xF0\x9F\x98\x80";
+}();
+
 // A long member value takes a shortcut past the library's lexer: each body,
 // with its placeholder L filled by a long text, reads exactly as it does with
 // a short one (the same record, as written back, but for the text itself),
 // or fails as it does.
 template <class T>
-void expectLongReadsAsShort(const std::string& body) {
+void expectLongReadsAsShort(const std::string& body, const std::string& longText) {
   auto fill = [&](const std::string& text) {
     std::string out = body;
     for (size_t at = out.find('L'); at != std::string::npos; at = out.find('L', at + text.size())) {
@@ -122,16 +130,52 @@ TEST(JsonRead, LongMemberValuesReadAsShortOnes) {
       R"({"base64": "L", "filename": "L"})",
       R"({"base64":"L","filename":"xL"})",           // two long texts, no white space
   };
-  for (const auto& body : bodies) {
-    expectLongReadsAsShort<Answer>(body);
-    expectLongReadsAsShort<CodecFile>(body);
+  for (const std::string& text : {longText, escapedText}) {
+    for (const auto& body : bodies) {
+      expectLongReadsAsShort<Answer>(body, text);
+      expectLongReadsAsShort<CodecFile>(body, text);
+    }
+    // Texts held by lists, and the other records.
+    expectLongReadsAsShort<std::vector<Project>>(R"([{"id": "L", "name": "xL"}])", text);
+    expectLongReadsAsShort<Project>(R"({"languages": [{"name": "L"}], "name": "L"})", text);
+    expectLongReadsAsShort<std::vector<Platform>>(R"([{"code": "L"}, {"code": "L"}, {}, {}, {}, {}, {}, {}])", text);
+    expectLongReadsAsShort<Project>(R"({"languages": [{"name": "L"}], "languages": [{}, {}]})", text);
+    expectLongReadsAsShort<Conf>(R"({"api_key": "L", "languages": ["L"]})", text);
   }
-  // Texts held by lists, and the other records.
-  expectLongReadsAsShort<std::vector<Project>>(R"([{"id": "L", "name": "xL"}])");
-  expectLongReadsAsShort<Project>(R"({"languages": [{"name": "L"}], "name": "L"})");
-  expectLongReadsAsShort<std::vector<Platform>>(R"([{"code": "L"}, {"code": "L"}, {}, {}, {}, {}, {}, {}])");
-  expectLongReadsAsShort<Project>(R"({"languages": [{"name": "L"}], "languages": [{}, {}]})");
-  expectLongReadsAsShort<Conf>(R"({"api_key": "L", "languages": ["L"]})");
+}
+
+// A handed-over text's first long value is decoded where it stands, however it
+// is escaped: the record's string keeps the text's own buffer (an export of many
+// megabytes is never copied), and reads as the library reads it.
+TEST(JsonRead, LongValuesOfAHandedOverTextKeepItsBuffer) {
+  auto lines = [](const std::string& end) {
+    std::string out;
+    while (out.size() < 6000) out += std::string(76, 'Q') + end;
+    return out;
+  };
+  const std::string bodies[] = {
+      longText,
+      lines("\\n"),
+      lines("\\r\\n"),
+      "data:application\\/json;base64," + lines("\\n"),
+      lines("\\u0041\\u00e9\\u20AC\\ud83d\\ude00\\u0000"),
+      lines("\xC3\xA9\xF0\x9F\x98\x80"),
+      lines("\\\"\\\\\\/\\b\\f\\t"),
+  };
+  for (const std::string& body : bodies) {
+    const std::string text = R"({"filename": "fr.json", "base64": ")" + body + R"(", "size": 12})";
+    const auto expected = nlohmann::json::parse(text)["base64"].get<std::string>();
+    std::string handed = text;
+    const char* buffer = handed.data();
+    const auto taken = TakeFirstValue<CodecFile>(std::move(handed));
+    ASSERT_TRUE(taken) << taken.error().text;
+    EXPECT_EQ(taken->Base64, expected) << body.substr(0, 90);
+    EXPECT_EQ(static_cast<const void*>(taken->Base64.data()), static_cast<const void*>(buffer)) << body.substr(0, 90);
+    EXPECT_EQ(taken->Size, 12);
+    const auto viewed = ReadFirstValue<CodecFile>(text);
+    ASSERT_TRUE(viewed) << viewed.error().text;
+    EXPECT_EQ(viewed->Base64, expected) << body.substr(0, 90);
+  }
 }
 
 // Every text field of an export reads a long text whole, found from the fields

@@ -50,14 +50,15 @@ class Budget {
 };
 
 // One null, bool, number or string as read; `text` is a string's value or a
-// float's literal; `skippedFrom` the input, when `text` is a body it skipped.
+// float's literal; `skippedFrom` the input, when `text` is a body it skipped
+// (still escaped: its value is `skipped.size` bytes).
 struct Scalar {
   enum class Kind { Null, Bool, Integer, Unsigned, Float, String };
   Kind kind = Kind::Null;
   bool boolean = false;
   std::int64_t integer = 0;
   std::uint64_t unsignedInteger = 0;
-  std::string_view text;
+  JsonInput::Skipped text;
   JsonInput* skippedFrom = nullptr;
 };
 
@@ -67,7 +68,7 @@ std::string describe(const Scalar& v) {
     case Scalar::Kind::Bool: return "bool";
     case Scalar::Kind::Integer: return "number " + std::to_string(v.integer);
     case Scalar::Kind::Unsigned: return "number " + std::to_string(v.unsignedInteger);
-    case Scalar::Kind::Float: return "number " + std::string(v.text);
+    case Scalar::Kind::Float: return "number " + std::string(v.text.text);
     case Scalar::Kind::String: return "string";
   }
   return "value";
@@ -91,7 +92,7 @@ bool take(std::string& to, const Scalar& v) {
   if (v.kind == Scalar::Kind::String && v.skippedFrom != nullptr) {
     v.skippedFrom->Store(v.text, to);
   } else if (v.kind == Scalar::Kind::String) {
-    to.assign(v.text);
+    to.assign(v.text.text);
   }
   return v.kind == Scalar::Kind::String || v.kind == Scalar::Kind::Null;
 }
@@ -150,7 +151,7 @@ struct Place {
 template <class T>
 Status put(T& to, const Scalar& v, Budget& budget, const Place& place) {
   if (v.kind == Scalar::Kind::String) {
-    if (auto spent = budget.Spend(v.text.size()); !spent) return spent;
+    if (auto spent = budget.Spend(v.text.size); !spent) return spent;
   }
   if (!take(to, v)) return Fail(place.Refusal(describe(v)));
   return {};
@@ -308,11 +309,11 @@ class EventReader {
   bool number_integer(Json::number_integer_t v) { return scalar(Scalar{Scalar::Kind::Integer, false, v, 0, {}}); }
   bool number_unsigned(Json::number_unsigned_t v) { return scalar(Scalar{Scalar::Kind::Unsigned, false, 0, v, {}}); }
   bool number_float(Json::number_float_t, const Json::string_t& literal) {
-    return scalar(Scalar{Scalar::Kind::Float, false, 0, 0, literal});
+    return scalar(Scalar{Scalar::Kind::Float, false, 0, 0, {literal, literal.size()}});
   }
   bool string(Json::string_t& v) {
     if (auto skipped = input_.TakeSkipped()) return scalar(Scalar{Scalar::Kind::String, false, 0, 0, *skipped, &input_});
-    return scalar(Scalar{Scalar::Kind::String, false, 0, 0, v});
+    return scalar(Scalar{Scalar::Kind::String, false, 0, 0, {v, v.size()}});
   }
   bool binary(Json::binary_t&) { return false; }  // never produced by the JSON format
   bool start_object(std::size_t) { return open(false); }

@@ -1,16 +1,19 @@
 // Reads arbitrary bytes as every record the service or the configuration file
 // can deliver, both as a first value and as a whole document, and writes back
 // whatever was read. A syntax error must read exactly as the library reports
-// it for the whole text (the skipped bodies put back). Each "@@" stands for a
+// it for the whole text (the skipped bodies put back), and every text an export
+// record holds must be one the library read from it. Each "@@" stands for a
 // long plain text, so that inputs of a few bytes reach the reader's shortcut
-// for long member values.
+// for long member values (escaped or not).
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/core/domain/json.hpp"
@@ -24,16 +27,20 @@ using Json = nlohmann::json;
 
 const std::string kLong(5000, 'x');
 
-// The library's verdict on the text, with the reader's limit on nesting.
+// The library's verdict on the text, with the reader's limit on nesting, and the strings it read.
 struct Verdict : nlohmann::json_sax<Json> {
   std::optional<std::string> error;
+  std::vector<std::string> strings;
   size_t depth = 0;
   bool null() override { return true; }
   bool boolean(bool) override { return true; }
   bool number_integer(number_integer_t) override { return true; }
   bool number_unsigned(number_unsigned_t) override { return true; }
   bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
+  bool string(string_t& s) override {
+    strings.push_back(std::move(s));
+    return true;
+  }
   bool binary(binary_t&) override { return true; }
   bool start_object(std::size_t) override { return deeper(); }
   bool key(string_t&) override { return true; }
@@ -50,10 +57,19 @@ struct Verdict : nlohmann::json_sax<Json> {
   }
 };
 
-std::optional<std::string> syntaxError(const std::string& text, bool whole) {
+Verdict verdictOn(const std::string& text, bool whole) {
   Verdict verdict;
   Json::sax_parse(text, &verdict, Json::input_format_t::json, whole);
-  return verdict.error;
+  return verdict;
+}
+
+// Each text of an export read as a first value is empty or a string the library read.
+void expectLibraryTexts(std::string_view text, const std::vector<std::string>& strings) {
+  auto file = vexlat::domain::ReadFirstValue<vexlat::domain::CodecFile>(text);
+  if (!file) return;
+  for (const std::string* value : {&file->Filename, &file->ContentType, &file->Base64}) {
+    if (!value->empty() && std::find(strings.begin(), strings.end(), *value) == strings.end()) __builtin_trap();
+  }
 }
 
 template <class T>
@@ -78,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string_view text = expanded;
   const std::string drained = Drained(text);
-  const auto firstError = syntaxError(drained, false);
-  const auto wholeError = syntaxError(drained, true);
+  const Verdict first = verdictOn(drained, false);
+  const auto& firstError = first.error;
+  const auto wholeError = verdictOn(drained, true).error;
+  expectLibraryTexts(text, first.strings);
   readBoth<Language>(text, firstError, wholeError);
   readBoth<Project>(text, firstError, wholeError);
   readBoth<Platform>(text, firstError, wholeError);

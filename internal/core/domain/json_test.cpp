@@ -328,6 +328,14 @@ TEST(JsonRead, LongStringsReadExactly) {
       {"\\n" + longText, "\n" + longText},
       {longText + "\xC3\xA9", longText + "\xC3\xA9"},
       {longText + "\xFF", longText + "\xEF\xBF\xBD"},
+      {"\\\"\\\\\\/\\b\\f\\n\\r\\t" + longText, "\"\\/\b\f\n\r\t" + longText},
+      {longText + "\\u0000\\u007f\\u0080\\u07FF\\u0800\\uffff",
+       longText + std::string(1, '\0') + "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+      {"\\ud800\\udc00" + longText + "\\uDBFF\\uDFFF", "\xF0\x90\x80\x80" + longText + "\xF4\x8F\xBF\xBF"},
+      // Surrogates the library would refuse, left to it and read as U+FFFD.
+      {longText + "\\ud800", longText + "\xEF\xBF\xBD"},
+      {longText + "\\udc00\\ud83d\\u0041", longText + "\xEF\xBF\xBD\xEF\xBF\xBD" + "A"},
+      {"\\n" + longText + "\xC3\xA9\xFF", "\n" + longText + "\xC3\xA9\xEF\xBF\xBD"},
   };
   for (const Row& row : rows) {
     std::string json = "{\"" + longText + "\":1,\"name\":\"" + row.body + "\",\"code\":\"" + row.body + "\"}";
@@ -354,7 +362,17 @@ TEST(JsonRead, LongStringsEndWhereverTheirBlocksFall) {
 
 TEST(JsonRead, ErrorsAfterLongStringsKeepTheLibraryPositions) {
   const std::string longText(5000, 'x');
+  const std::string escaped = longText + "\\n\\\"\\u00e9\\ud83d\\ude00\xC3\xA9" + longText;
   const std::string rows[] = {
+      // Escaped values, and escapes the library refuses in long ones.
+      "{\"name\":\"" + escaped + "\" \"code\":1}",
+      "{\"name\":\"" + escaped + "\",\"code\":\"" + escaped + "\" x}",
+      "{\"name\":\"" + escaped + "\" ,tru}",
+      "{\"name\":\"" + escaped + "\\x\"}",
+      "{\"name\":\"" + escaped + "\\u12G4\"}",
+      "{\"name\":\"" + escaped + "\\",
+      "{\"name\":\"" + escaped + "\x1F\"}",
+      "{\"name\":\"" + escaped,
       "{\"name\":\"" + longText + "\" \"code\":1}",
       "{\"name\":\"" + longText + "\",}",
       "{\"name\":\"" + longText + "\x01\"}",

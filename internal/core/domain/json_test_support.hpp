@@ -13,7 +13,7 @@ inline std::string Drained(std::string_view text) {
   JsonInput input(text);
   std::string out;
   for (auto it = input.begin(); it != JsonInput::end(); ++it) {
-    if (auto skipped = input.TakeSkipped()) out += *skipped;  // skipped by the step onto its closing quote
+    if (auto skipped = input.TakeSkipped()) out += skipped->text;  // skipped by the step onto its closing quote
     out += *it;
   }
   return out;
