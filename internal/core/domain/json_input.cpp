@@ -22,20 +22,18 @@ constexpr size_t kMaxError = 1024;
 
 }  // namespace
 
-// The next chunk: a run of ASCII up to a quote (which ends it) or a backslash,
-// one UTF-8 character, one escape (a surrogate pair whole), or the
-// replacement of what the library would refuse.
+// The next chunk: a run of ASCII up to a quote (which ends it), a backslash or
+// a line break, one UTF-8 character, one escape (a surrogate pair whole), or
+// the replacement of what the library would refuse.
 void JsonInput::fill() {
+  quiet_ = 0;
   if (pos_ >= text_.size()) {
     chunk_ = {};
     return;
   }
-  auto replace = [&](size_t length, std::string_view with) {
-    chunk_ = with;
-    pos_ += length;
-  };
   const auto byte = static_cast<unsigned char>(text_[pos_]);
   size_t length = 1;
+  std::string_view replacement;
   if (byte == '\\') {
     const long v = UnicodeEscapeAt(text_, pos_);
     if (v < 0) {
@@ -43,23 +41,35 @@ void JsonInput::fill() {
     } else if (IsHighSurrogate(v) && IsLowSurrogate(UnicodeEscapeAt(text_, pos_ + 6))) {
       length = 12;
     } else if (IsHighSurrogate(v) || IsLowSurrogate(v)) {
-      return replace(6, kReplacementEscape);
+      length = 6;
+      replacement = kReplacementEscape;
     } else {
       length = 6;
     }
   } else if (byte >= 0x80) {
     length = Utf8SequenceAt(text_, pos_);
-    if (length == 0) return replace(1, kReplacement);
+    if (length == 0) {
+      length = 1;
+      replacement = kReplacement;
+    }
   } else if (byte != '"') {
-    auto ends = [](unsigned char b) { return b >= 0x80 || b == '\\' || b == '"'; };
+    auto ends = [](unsigned char b) { return b >= 0x80 || b == '\\' || b == '"' || b == '\n'; };
     while (pos_ + length < text_.size() && !ends(static_cast<unsigned char>(text_[pos_ + length]))) ++length;
     if (pos_ + length < text_.size() && text_[pos_ + length] == '"') ++length;
   }
-  chunk_ = text_.substr(pos_, length);
-  pos_ += chunk_.size();
+  if (replacement.empty()) {
+    chunk_ = text_.substr(pos_, length);  // a broken escape may be cut by the text's end
+    length = chunk_.size();
+  } else {
+    chunk_ = replacement;
+  }
+  pos_ += length;
+  // Inside a string only a quote, a backslash or a line break changes what is
+  // tracked, and none stands before the last byte of a chunk that starts with neither.
+  if (inString_ && !escaped_ && byte != '\\' && byte != '\n') quiet_ = chunk_.size() - 1;
 }
 
-void JsonInput::pop() {
+void JsonInput::popTracked() {
   const auto c = static_cast<unsigned char>(chunk_.front());
   chunk_.remove_prefix(1);
   if (c == '\n') skippedOnLine_ = 0;

@@ -87,7 +87,16 @@ class JsonInput {
   std::string ErrorText(std::string_view libraryText) const;
 
  private:
-  void pop();
+  // Passes the byte the library has read: most bytes inside strings need nothing tracked.
+  void pop() {
+    if (quiet_ > 0) {
+      --quiet_;
+      chunk_.remove_prefix(1);
+    } else {
+      popTracked();
+    }
+  }
+  void popTracked();
   void fill();
   void skipBody();
 
@@ -96,6 +105,7 @@ class JsonInput {
   std::string_view text_;
   size_t pos_ = 0;            // the next byte of text_ not yet in a chunk
   std::string_view chunk_;    // what the library reads next: text_'s bytes or a replacement
+  size_t quiet_ = 0;          // leading bytes of chunk_ that change nothing tracked
   bool inString_ = false;
   bool escaped_ = false;
   char lastOutside_ = 0;      // the last byte outside strings that is not white space

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as every record the service or the configuration file
-// can deliver, both as a first value and as a whole document, and writes back
+// can deliver, both as a first value (handed over, as answers are) and as a
+// whole document, and writes back
 // whatever was read. A syntax error must read exactly as the library reports
 // it for the whole text (the skipped bodies put back), and every text an export
 // record holds must be one the library read from it. Each "@@" stands for a
@@ -63,25 +64,27 @@ Verdict verdictOn(const std::string& text, bool whole) {
   return verdict;
 }
 
-// Each text of an export read as a first value is empty or a string the library read.
-void expectLibraryTexts(std::string_view text, const std::vector<std::string>& strings) {
-  auto file = vexlat::domain::ReadFirstValue<vexlat::domain::CodecFile>(text);
-  if (!file) return;
-  for (const std::string* value : {&file->Filename, &file->ContentType, &file->Base64}) {
+// Each text of an export is empty or a string the library read.
+void expectLibraryTexts(const vexlat::domain::CodecFile& file, const std::vector<std::string>& strings) {
+  for (const std::string* value : {&file.Filename, &file.ContentType, &file.Base64}) {
     if (!value->empty() && std::find(strings.begin(), strings.end(), *value) == strings.end()) __builtin_trap();
   }
 }
 
+// The first value as answers are read (the text handed over), the whole
+// document as the configuration file is (the text viewed), so that both ways
+// of storing a long value are met. Returns the first value read.
 template <class T>
-void readBoth(std::string_view text, const std::optional<std::string>& firstError,
-              const std::optional<std::string>& wholeError) {
-  auto first = vexlat::domain::ReadFirstValue<T>(text);
+vexlat::Result<T> readBoth(std::string_view text, const std::optional<std::string>& firstError,
+                           const std::optional<std::string>& wholeError) {
+  auto first = vexlat::domain::TakeFirstValue<T>(std::string(text));
   if (first) (void)vexlat::domain::WriteIndented(*first);
   if (firstError && (first || first.error().text != *firstError)) __builtin_trap();
   auto whole = vexlat::domain::ReadDocument<T>(text);
   if (wholeError && (whole || whole.error().text != *wholeError)) __builtin_trap();
   // A whole document is also a valid first value.
   if (whole && !first) __builtin_trap();
+  return first;
 }
 
 }  // namespace
@@ -97,11 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Verdict first = verdictOn(drained, false);
   const auto& firstError = first.error;
   const auto wholeError = verdictOn(drained, true).error;
-  expectLibraryTexts(text, first.strings);
   readBoth<Language>(text, firstError, wholeError);
   readBoth<Project>(text, firstError, wholeError);
   readBoth<Platform>(text, firstError, wholeError);
-  readBoth<CodecFile>(text, firstError, wholeError);
+  if (auto file = readBoth<CodecFile>(text, firstError, wholeError)) expectLibraryTexts(*file, first.strings);
   readBoth<Version>(text, firstError, wholeError);
   readBoth<std::vector<Project>>(text, firstError, wholeError);
   readBoth<std::vector<Platform>>(text, firstError, wholeError);
