@@ -373,6 +373,9 @@ TEST(JsonRead, ErrorsAfterLongStringsKeepTheLibraryPositions) {
       "{\"name\":\"" + escaped + "\\",
       "{\"name\":\"" + escaped + "\x1F\"}",
       "{\"name\":\"" + escaped,
+      // A line break inside a later string starts the error's line.
+      "{\"name\":\"" + longText + "\",\"code\":\"ab\ncd\"}",
+      "{\"name\":\"" + longText + "\",\"code\":\"" + std::string(40, 'y') + "\n\"}",
       "{\"name\":\"" + longText + "\" \"code\":1}",
       "{\"name\":\"" + longText + "\",}",
       "{\"name\":\"" + longText + "\x01\"}",
