@@ -182,7 +182,6 @@ void armCrashRestore(const TerminalGuard::State& t) {
 }
 
 void disarmCrashRestore() {
-  crash.armed.store(false);
   SetConsoleCtrlHandler(onControl, FALSE);
   SetUnhandledExceptionFilter(previousFilter);
   std::set_terminate(previousTerminate);
@@ -280,9 +279,10 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
 
 void TerminalGuard::Restore() {
   State& t = *state_;
+  const bool wasActive = t.active;
   if (t.active) {
     t.active = false;
-    disarmCrashRestore();
+    crash.armed.store(false);  // this restores: the crash paths need not
     writeAll(t.output, kTeardown.data(), kTeardown.size());
   }
   if (t.codePageSet) {
@@ -297,12 +297,17 @@ void TerminalGuard::Restore() {
     SetConsoleMode(t.input, t.savedInputMode);
     t.inputModeSet = false;
   }
+  if (wasActive) {
+    // Only once the console is back: a close handler waiting for it returns,
+    // and Windows, which holds its handler list while a handler runs, lets the
+    // handler be removed.
+    SetEvent(restoredEvent);
+    disarmCrashRestore();
+  }
   if (t.ownsInput) {
     CloseHandle(t.input);
     t.ownsInput = false;
   }
-  // A close handler waiting for the loop may now return.
-  if (restoredEvent != nullptr) SetEvent(restoredEvent);
 }
 
 TerminalGuard::~TerminalGuard() { Restore(); }
