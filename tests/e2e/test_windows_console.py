@@ -2,7 +2,7 @@
 for Windows, run by wine in a real pseudo-terminal, whose console turns the
 terminal's bytes into input records and draws the program's virtual-terminal
 output; and the console's modes and code page as found after a run that ends
-by a quit or a crash. Runs when VEXLAT_WINDOWS_BUILD_DIR names a Windows build folder (the
+by a quit, a crash or a console control event. Runs when VEXLAT_WINDOWS_BUILD_DIR names a Windows build folder (the
 Windows lane); WINEPREFIX defaults to that folder's own prefix."""
 
 import os
@@ -71,20 +71,32 @@ def console_modes(line):
     return {words[i]: int(words[i + 1]) for i in range(0, len(words), 2)}
 
 
-@pytest.mark.parametrize("way", ["quit", "exception", "terminate"])
+@pytest.mark.parametrize("way", ["quit", "exception", "terminate", "control"])
 def test_the_console_is_put_back_however_the_run_ends(way, tmp_path):
     report = tmp_path / "modes.txt"
     wine_path = "Z:" + str(report.resolve()).replace("/", "\\")
     command = " ".join(shlex.quote(part) for part in ["wine", str(CONSOLE_MODES.resolve()), way, wine_path])
     s = term_support.Session(command=command, env=wine_env())
+
+    def reported(start):
+        return report.exists() and any(line.startswith(start) for line in report.read_text().splitlines())
+
     try:
-        s.finish(timeout=START)
+        if way == "control":
+            # Wine's console on a terminal sends Ctrl+C as a control event
+            # whatever the input mode: the way a console control event is seen.
+            s.wait(lambda: reported("open "), timeout=START, what="the child's session")
+            s.send("\x03")
+        # Wine may not end after a control event: the report says all there is.
+        s.wait(lambda: reported("exit "), timeout=START, what="the report")
     finally:
         s.close()
-    lines = dict(line.split(" ", 1) for line in report.read_text().splitlines())
+    lines = dict(line.partition(" ")[::2] for line in report.read_text().splitlines())
     before, opened, after = (console_modes(lines[key]) for key in ("before", "open", "after"))
     assert opened["output"] & ENABLE_VIRTUAL_TERMINAL_PROCESSING
     assert not opened["input"] & ENABLE_PROCESSED_INPUT, "Ctrl+C must come as a key"
     assert opened["codepage"] == 65001
     assert after == before
     assert (int(lines["exit"]) == 0) == (way == "quit")
+    if way == "control":
+        assert lines["seen"] == "interrupted"

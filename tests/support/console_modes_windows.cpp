@@ -7,7 +7,11 @@
 //   quit       the terminal restored as a run ends (the guard's destructor)
 //   exception  an access violation: the unhandled-exception filter
 //   terminate  std::terminate
-// The child writes the modes it set up into the report too ("open").
+//   control    the child's session waits until a console control event ends
+//              it (the test types Ctrl+C, which wine's console on a terminal
+//              sends as an event, processed input or not)
+// The child writes the modes it set up into the report too ("open"), and for
+// a control event what its wait saw.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,7 +19,9 @@
 #include <exception>
 #include <string>
 
+#include "internal/term/session.hpp"
 #include "internal/term/terminal.hpp"
+#include "internal/term/wake.hpp"
 
 namespace {
 
@@ -40,7 +46,42 @@ void report(const char* path, const std::string& line) {
   }
 }
 
+// The loop's side: a session waiting until something ends it.
+int waitForControl(const char* path) {
+  term::Wake wake;
+  auto session = term::Session::Open(term::ProgramOptions{}, wake);
+  if (!session) {
+    report(path, "error " + session.error());
+    return 2;
+  }
+  report(path, "open " + modes());
+  for (;;) {
+    term::SessionEvent event = (*session)->Wait(std::nullopt);
+    if (event.interrupted || event.terminated || event.error) {
+      report(path, std::string("seen") + (event.interrupted ? " interrupted" : "") +
+                       (event.terminated ? " terminated" : "") + (event.error ? " error" : ""));
+      break;
+    }
+  }
+  session->reset();
+  report(path, "restored");
+  return 1;
+}
+
+BOOL WINAPI ignoreControl(DWORD) { return TRUE; }
+
+bool reported(const char* path, const std::string& start) {
+  FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return false;
+  char line[512];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, f) != nullptr) found = std::string(line).rfind(start, 0) == 0;
+  std::fclose(f);
+  return found;
+}
+
 int child(const std::string& way, const char* path) {
+  if (way == "control") return waitForControl(path);
   term::TerminalGuard terminal;
   if (auto error = terminal.Open(-1, 1)) {
     report(path, "error " + *error);
@@ -66,9 +107,16 @@ int main(int argc, char** argv) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
+  // The control event reaches every process on the console: this one lives on.
+  SetConsoleCtrlHandler(ignoreControl, TRUE);
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
     return 3;
-  WaitForSingleObject(process.hProcess, INFINITE);
+  // Wine may keep a process that had a control event from ending: once the child
+  // has said it restored the console, which is what matters here, it is ended.
+  while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+    if (reported(path, "restored") && WaitForSingleObject(process.hProcess, 2000) == WAIT_TIMEOUT)
+      TerminateProcess(process.hProcess, 99);
+  }
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   report(path, "after " + modes());
