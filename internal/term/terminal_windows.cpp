@@ -13,6 +13,7 @@
 #include "internal/term/console_input.hpp"
 #include "internal/term/exit_hook.hpp"
 #include "internal/term/terminal.hpp"
+#include "internal/term/terminal_sequences.hpp"
 #include "internal/term/wake_windows.hpp"
 
 namespace term {
@@ -44,9 +45,6 @@ struct TerminalGuard::State {
 
 namespace {
 
-constexpr std::string_view kSetup = "\x1b[?25l\x1b[?2004h";  // hide cursor, bracketed paste on
-constexpr std::string_view kTeardown = "\x1b[?2004l\x1b[?25h";
-constexpr std::string_view kCrashTeardown = "\x1b[?2004l\x1b[?25h\r\n";
 // Records read in one go at most: a long paste beyond it arrives in pieces.
 constexpr std::size_t kMaxRecords = 1 << 16;
 // How long the control handler lets the loop end the run itself before it puts
@@ -119,7 +117,7 @@ HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 // Callable from any thread, more than once: only the first call does anything.
 void restoreFromCrash() {
   if (!crash.armed.exchange(false)) return;
-  if (crash.outputModeSet) writeAll(crash.output, kCrashTeardown.data(), kCrashTeardown.size());
+  writeAll(crash.output, kTerminalCrashTeardown.data(), kTerminalCrashTeardown.size());
   if (crash.codePageSet) SetConsoleOutputCP(crash.codePage);
   if (crash.outputModeSet) SetConsoleMode(crash.output, crash.outputMode);
   if (crash.inputModeSet) SetConsoleMode(crash.input, crash.inputMode);
@@ -273,7 +271,7 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
   }
   t.active = true;
   armCrashRestore(t);
-  writeAll(t.output, kSetup.data(), kSetup.size());
+  writeAll(t.output, kTerminalSetup.data(), kTerminalSetup.size());
   return std::nullopt;
 }
 
@@ -283,7 +281,7 @@ void TerminalGuard::Restore() {
   if (t.active) {
     t.active = false;
     crash.armed.store(false);  // this restores: the crash paths need not
-    writeAll(t.output, kTeardown.data(), kTeardown.size());
+    writeAll(t.output, kTerminalTeardown.data(), kTerminalTeardown.size());
   }
   if (t.codePageSet) {
     SetConsoleOutputCP(t.savedCodePage);
