@@ -50,6 +50,11 @@ bool isCleanRelative(std::string_view path) {
 
 }  // namespace
 
+std::unexpected<Error> RefuseLink(std::string_view target, std::string_view link) {
+  return Fail("Refusing to write the file " + domain::Quoted(target) + ": " + domain::Quoted(link) +
+              " is a symbolic link, which is never followed");
+}
+
 Result<bool> Exists(const std::string& path) {
   // std::filesystem on every system: the C library's stat is not the same call
   // everywhere (Windows gives every folder inode 0).

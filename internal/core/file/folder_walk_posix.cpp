@@ -53,11 +53,6 @@ Status makeFolders(const std::string& folder) {
 const std::size_t kPathMax = PATH_MAX;
 const std::size_t kNameMax = NAME_MAX;
 
-std::unexpected<Error> RefuseLink(std::string_view target, std::string_view link) {
-  return Fail("Refusing to write the file " + domain::Quoted(target) + ": " + domain::Quoted(link) +
-              " is a symbolic link, which is never followed");
-}
-
 void FolderHandle::close() noexcept {
   if (native_ >= 0) ::close(static_cast<int>(native_));
   native_ = -1;
