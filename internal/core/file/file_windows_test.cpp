@@ -19,6 +19,7 @@
 #include "internal/core/file/file.hpp"
 #include "internal/core/file/folder_walk.hpp"
 #include "internal/core/file/live_temporaries.hpp"
+#include "internal/core/file/windows_access_test.hpp"
 #include "internal/core/file/windows_file.hpp"
 
 // The Windows side of the file helpers, on the real system calls (under wine
@@ -47,54 +48,6 @@ std::vector<std::string> leftovers(const fs::path& folder) {
     if (name.starts_with(".tmp-") || name.starts_with(".json-")) found.push_back(name);
   }
   return found;
-}
-
-// What the access list of a file says, read back by its name.
-struct AccessList {
-  bool read = false;
-  bool isProtected = false;
-  std::vector<PSID> allowed;  // the SIDs of the entries that allow, in order
-  std::vector<DWORD> masks;   // and what each allows
-  std::size_t entries = 0;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ~AccessList() { LocalFree(descriptor); }
-};
-
-std::unique_ptr<AccessList> accessListOf(const fs::path& path) {
-  auto list = std::make_unique<AccessList>();
-  PACL dacl = nullptr;
-  if (GetNamedSecurityInfoW(path.wstring().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                            &dacl, nullptr, &list->descriptor) != ERROR_SUCCESS) {
-    return list;
-  }
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  list->read = dacl != nullptr && GetSecurityDescriptorControl(list->descriptor, &control, &revision);
-  list->isProtected = (control & SE_DACL_PROTECTED) != 0;
-  if (!list->read) return list;
-  list->entries = dacl->AceCount;
-  for (DWORD i = 0; i < dacl->AceCount; ++i) {
-    void* ace = nullptr;
-    if (!GetAce(dacl, i, &ace)) continue;
-    auto* header = static_cast<ACE_HEADER*>(ace);
-    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
-    list->allowed.push_back(&allowed->SidStart);
-    list->masks.push_back(allowed->Mask);
-  }
-  return list;
-}
-
-// The SID of the user this process runs as.
-std::vector<unsigned char> currentUser() {
-  HANDLE token = nullptr;
-  EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<unsigned char> user(size);
-  EXPECT_TRUE(GetTokenInformation(token, TokenUser, user.data(), size, &size));
-  CloseHandle(token);
-  return user;
 }
 
 // Makes `link` a junction (a mount point) to the folder `target`, as
@@ -128,11 +81,6 @@ bool makeJunction(const fs::path& link, const fs::path& target) {
   return made;
 }
 
-bool underWine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 class WindowsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -155,32 +103,18 @@ TEST_F(WindowsFileTest, JsonFileIsTheOwnersAloneAndTranslationsInheritTheFolders
   write("vexlat.json", "previous");  // replaced whole, its inherited list with it
   ASSERT_TRUE(CreateFormatedJsonFile("vexlat.json", domain::Language{.Code = "en", .Name = "E", .Main = true}));
   EXPECT_EQ(read("vexlat.json"), "{\n  \"code\": \"en\",\n  \"name\": \"E\",\n  \"main\": true\n}");
-  const auto user = currentUser();
-  PSID sid = reinterpret_cast<TOKEN_USER*>(const_cast<unsigned char*>(user.data()))->User.Sid;
-  const auto owner = accessListOf("vexlat.json");
-  ASSERT_TRUE(owner->read);
-  const auto mine = std::find_if(owner->allowed.begin(), owner->allowed.end(), [&](PSID s) { return EqualSid(s, sid); });
-  ASSERT_NE(mine, owner->allowed.end()) << "the user may open it";
-  EXPECT_EQ(owner->masks[mine - owner->allowed.begin()] & FILE_ALL_ACCESS, static_cast<DWORD>(FILE_ALL_ACCESS));
-  for (PSID other : owner->allowed) {
-    for (WELL_KNOWN_SID_TYPE type : {WinWorldSid, WinBuiltinUsersSid, WinAuthenticatedUserSid}) {
-      EXPECT_FALSE(IsWellKnownSid(other, type)) << "others may read the key: " << type;
-    }
-  }
-  // Wine keeps no access list: it turns the list into Unix mode bits and reads
-  // one back from them (an entry for all when others may read), so only the
-  // absence of others is seen there.
-  if (!underWine()) {
-    EXPECT_TRUE(owner->isProtected) << "nothing inherited from the folder";
-    EXPECT_EQ(owner->entries, 1u);
-    EXPECT_EQ(owner->allowed.size(), 1u);
-  }
+  ExpectOwnerOnly("vexlat.json");
 
   ASSERT_TRUE(SaveBase64ToFile("YWJj", "locales/", "fr/strings.json"));
   EXPECT_EQ(read("locales/fr/strings.json"), "abc");
   const auto shared = accessListOf("locales/fr/strings.json");
   ASSERT_TRUE(shared->read);
   EXPECT_FALSE(shared->isProtected) << "a translation file takes its folder's list";
+  if (underWine()) {
+    // Read back from the mode bits: others may read it, as on POSIX (0644).
+    EXPECT_TRUE(std::any_of(shared->allowed.begin(), shared->allowed.end(),
+                            [](PSID sid) { return IsWellKnownSid(sid, WinWorldSid); }));
+  }
   for (const char* folder : {".", "locales", "locales/fr"}) EXPECT_TRUE(leftovers(folder).empty()) << folder;
 }
 
