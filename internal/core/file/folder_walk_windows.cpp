@@ -82,9 +82,7 @@ Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view start
   auto current = std::make_unique<FolderHandle>(asNative(copy), start.Path());
   std::string shown(startShown);
   while (!folders.empty()) {
-    const auto slash = folders.find('/');
-    const std::string element(folders.substr(0, slash));
-    folders = slash == std::string_view::npos ? std::string_view() : folders.substr(slash + 1);
+    const std::string element = TakeFirstElement(folders);
     shown = ShownPath(shown, element);
     const std::string path = current->Path() + "/" + element;
 
