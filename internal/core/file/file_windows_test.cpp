@@ -82,6 +82,29 @@ TEST_F(WindowsFileTest, JsonFileIsTheOwnersAloneAndTranslationsInheritTheFolders
   for (const char* folder : {".", "locales", "locales/fr"}) EXPECT_TRUE(leftovers(folder).empty()) << folder;
 }
 
+// The containing folder as the user wrote it on Windows: "\\" separators, a
+// drive letter, made with its parents; below it the folders are made one by one.
+TEST_F(WindowsFileTest, WritesBelowTheFolderAsTheUserWroteIt) {
+  const std::string absolute = fs::absolute("abs").string() + "\\";
+  ASSERT_EQ(absolute[1], ':') << absolute;
+  const struct {
+    std::string folder, path, shown;
+  } rows[] = {
+      {"", "a/b/c.json", "a/b/c.json"},
+      {"./y//", "z.txt", "y/z.txt"},
+      {"deep\\er\\", "x/f.json", "deep/er/x/f.json"},
+      {absolute, "x/f.json", "abs/x/f.json"},
+      {"\u00e9t\u00e9/", "\u00fcber/f.json", "\u00e9t\u00e9/\u00fcber/f.json"},
+  };
+  for (const auto& row : rows) {
+    auto saved = SaveBase64ToFile("YWJj", row.folder, row.path);
+    ASSERT_TRUE(saved) << row.folder << row.path << ": " << saved.error().text;
+    const fs::path written = fs::path(std::u8string(row.shown.begin(), row.shown.end()));
+    EXPECT_EQ(read(written), "abc") << row.shown;
+    EXPECT_TRUE(leftovers(written.parent_path()).empty()) << row.shown;
+  }
+}
+
 TEST_F(WindowsFileTest, ReplacesAtomicallyAndFallsBackWithoutEmptyingTheTarget) {
   struct Row {
     const char* name;
