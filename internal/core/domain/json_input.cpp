@@ -84,12 +84,19 @@ void JsonInput::popTracked() {
   } else if (c == '"') {
     // A quote is always the last byte of its chunk, so a skip starts right after it.
     inString_ = true;
-    quotedSkip_.reset();
+    // Right after a word that is not a whole literal, the quote is the byte the
+    // library's literal fails at, and its token still quotes what came before.
+    if (word_.empty() || word_ == "true" || word_ == "false" || word_ == "null") quotedSkip_.reset();
     if (lastOutside_ == ':') skipBody();
     lastOutside_ = '"';
   } else if (c > ' ') {  // not white space
     if (c == '-' || (c >= '0' && c <= '9')) quotedSkip_.reset();
     lastOutside_ = static_cast<char>(c);
+  }
+  if (!inString_ && c >= 'a' && c <= 'z') {
+    if (word_.size() < 6) word_ += static_cast<char>(c);
+  } else {
+    word_.clear();
   }
   if (chunk_.empty()) fill();
 }

@@ -109,6 +109,7 @@ class JsonInput {
   bool inString_ = false;
   bool escaped_ = false;
   char lastOutside_ = 0;      // the last byte outside strings that is not white space
+  std::string word_;          // the letters just read outside strings (a literal's), up to 6
   std::optional<Skipped> skipped_;
   size_t skippedOnLine_ = 0;  // bytes skipped since the last line break
   // The end of the last skipped body while the library's text of its token still begins

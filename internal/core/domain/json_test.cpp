@@ -386,6 +386,8 @@ TEST(JsonRead, ErrorsAfterLongStringsKeepTheLibraryPositions) {
       "{\"name\" : \"" + longText + "\", \"code\": \"" + longText + "\xC3\xA9\" ]",
       // The library quotes the long value as part of the invalid token after it.
       "{\"name\":\"" + longText + "\" ,tru}",
+      "{\"name\":\"" + longText + "\"}n\"x",  // a literal that fails at a quote
+      "{\"name\":\"" + longText + "\"}null\"x\"",
       "{\"name\":\"" + longText + "\"}\x01",
       "{\"name\":\"" + longText + "\"} \"" + longText + "\"",
   };
