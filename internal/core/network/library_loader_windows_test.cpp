@@ -1,5 +1,7 @@
 // Where libcurl.dll is looked for on Windows: beside the program and in the
 // system folder, never in the working folder.
+// curl.h includes winsock2.h, which must come before windows.h.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "internal/core/network/curl_library.hpp"
+#include "internal/core/network/library_loader.hpp"
 
 namespace vexlat::network {
 namespace {
@@ -33,7 +37,8 @@ struct WorkingFolder {
   }
   ~WorkingFolder() {
     fs::current_path(previous);
-    fs::remove_all(path);
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
   }
 };
 
@@ -60,8 +65,10 @@ TEST(LibraryLoaderWindowsTest, NeverLoadsALibraryFromTheWorkingFolder) {
   EXPECT_TRUE(byName.error().text.starts_with(prefix)) << byName.error().text;
   EXPECT_NE(byName.error().text.find("vexlat-planted.dll"), std::string::npos) << byName.error().text;
   // The same file named by its full path loads: only the search refused it.
-  auto byPath = LoadCurlLibrary((planted.path / "vexlat-planted.dll").string().c_str());
-  EXPECT_TRUE(byPath) << byPath.error().text;
+  auto byPath = OpenLibrary((planted.path / "vexlat-planted.dll").string().c_str());
+  ASSERT_TRUE(byPath) << byPath.error().text;
+  EXPECT_TRUE(FindFunction(*byPath, "curl_easy_init"));
+  CloseLibrary(*byPath);
 }
 
 TEST(LibraryLoaderWindowsTest, ReportsTheLoadersTextForFilesThatAreNotLibcurl) {
