@@ -195,10 +195,10 @@ TEST_F(GetTest, StopsAStalledBodyAtTheTimeLimit) {
 
 TEST_F(GetTest, RefusesACertificateFromAnotherCa) {
   const std::string trusted = sandbox().CaFile();
-  setenv("SSL_CERT_FILE", sandbox().UntrustedCaFile().c_str(), 1);
+  testsupport::SetEnvironment("SSL_CERT_FILE", sandbox().UntrustedCaFile().c_str());
   domain::Version version;
   auto status = GetFrom(base(), versionPath, version);
-  setenv("SSL_CERT_FILE", trusted.c_str(), 1);
+  testsupport::SetEnvironment("SSL_CERT_FILE", trusted.c_str());
   ASSERT_FALSE(status);
   EXPECT_NE(status.error().text.find("certificate"), std::string::npos) << status.error().text;
   EXPECT_TRUE(sandbox().Log().empty()) << "no request went over the untrusted connection";
@@ -225,10 +225,10 @@ TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
     sandbox().ClearProxyLog();
     sandbox().ClearLog();
     const std::string proxy = std::string("http://") + row.userinfo + sandbox().ProxyAddress();
-    setenv("https_proxy", proxy.c_str(), 1);
+    testsupport::SetEnvironment("https_proxy", proxy.c_str());
     domain::Version version;
     auto status = GetFrom(base(), versionPath, version);
-    unsetenv("https_proxy");
+    testsupport::SetEnvironment("https_proxy", nullptr);
     sandbox().SetProxy("{}");
 
     const auto connects = sandbox().ProxyLog();
