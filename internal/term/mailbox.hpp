@@ -5,18 +5,18 @@
 #include <utility>
 #include <vector>
 
-#include "internal/term/wake_pipe.hpp"
+#include "internal/term/wake.hpp"
 
 namespace term {
 
 // Where background commands leave their messages for the loop. Post never
-// blocks on the loop and is ignored once the mailbox is closed; the loop polls
-// WakeFd() and drains. Shared by pointer so that a late poster keeps it alive.
+// blocks on the loop and is ignored once the mailbox is closed; the loop waits
+// on its Waker() and drains. Shared by pointer so that a late poster keeps it alive.
 template <class Msg>
 class Mailbox {
  public:
   bool Ok() const { return wake_.Ok(); }
-  int WakeFd() const { return wake_.ReadFd(); }
+  const Wake& Waker() const { return wake_; }
 
   void Post(Msg msg) {
     {
@@ -42,7 +42,7 @@ class Mailbox {
   }
 
  private:
-  WakePipe wake_;
+  Wake wake_;
   std::mutex mutex_;
   bool closed_ = false;
   std::deque<Msg> messages_;

@@ -104,7 +104,7 @@ std::expected<int, std::string> Program<Msg>::Run() {
     Mailbox<Msg>& mailbox;
     ~CloseMailbox() { mailbox.Close(); }
   } closeMailbox{*mailbox_};
-  auto opened = Session::Open(options_, mailbox_->WakeFd());
+  auto opened = Session::Open(options_, mailbox_->Waker());
   if (!opened) return std::unexpected(opened.error());
   Session& session = **opened;
 

@@ -1,14 +1,8 @@
 #include "internal/term/session.hpp"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "internal/term/color.hpp"
-#include "internal/term/wait_readable.hpp"
 
 namespace term {
 namespace {
@@ -17,12 +11,11 @@ constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
 
 }  // namespace
 
-std::expected<std::unique_ptr<Session>, std::string> Session::Open(const ProgramOptions& options, int wakeFd) {
+std::expected<std::unique_ptr<Session>, std::string> Session::Open(const ProgramOptions& options, const Wake& wake) {
   std::unique_ptr<Session> session(new Session());
-  if (!session->signals_.Ok()) return std::unexpected(std::string("could not set up signal handling"));
   if (auto error = session->terminal_.Open(options.inputFd, options.outputFd)) return std::unexpected(*error);
   session->now_ = options.now;
-  session->wakeFd_ = wakeFd;
+  session->wake_ = &wake;
   session->outputIsTerminal_ = session->terminal_.OutputIsTerminal();
   // Views are drawn for the terminal they go to, which need not be standard output.
   UseOutputColorProfile(DetectColorProfile(session->terminal_.OutputFd()));
@@ -36,8 +29,7 @@ std::optional<WindowSizeMsg> Session::Size() const { return terminal_.Size(); }
 
 void Session::write(std::string_view bytes) {
   if (bytes.empty() || writeError_) return;
-  if (!WriteAll(terminal_.OutputFd(), bytes.data(), bytes.size()))
-    writeError_ = std::string("error writing output: ") + std::strerror(errno);
+  if (auto why = terminal_.Write(bytes)) writeError_ = "error writing output: " + *why;
 }
 
 void Session::writeFrame() {
@@ -93,52 +85,38 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
       timeout = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
     }
 
-    const int fds[3] = {signals_.ReadFd(), wakeFd_, inputOpen_ ? terminal_.InputFd() : -1};
-    bool readable[3] = {};
-    int ready = WaitReadable(fds, readable, timeout);
-    if (ready < 0 && errno != EINTR) {
-      event.error = std::string("could not wait for input: ") + std::strerror(errno);
+    TerminalEvents got = terminal_.Wait(*wake_, timeout, inputOpen_);
+    if (got.error && !got.inputEnded) {
+      event.error = got.error;
       return event;
     }
     now = now_();
-    bool woke = false;
 
-    if (ready > 0 && readable[0]) {
-      signals_.Drain([&](int sig) {
-        if (sig == SIGTERM) event.terminated = true;
-        if (sig == SIGINT) event.interrupted = true;
-        if (sig == SIGWINCH && outputIsTerminal_) {
-          if (auto size = terminal_.Size()) {
-            renderer_.Resize(size->width, size->height);
-            forceRedraw_ = true;
-            event.resized = size;
-          }
-        }
-      });
+    event.terminated = event.terminated || got.terminated;
+    event.interrupted = event.interrupted || got.interrupted;
+    if (got.resized && outputIsTerminal_) {
+      if (auto size = terminal_.Size()) {
+        renderer_.Resize(size->width, size->height);
+        forceRedraw_ = true;
+        event.resized = size;
+      }
     }
-    if (ready > 0 && readable[1]) woke = true;
+    const bool woke = got.woke;
     // Before new bytes are read: they came after the pause that ended what is held.
     if (auto delay = parser_.FlushDelay(); delay && now - lastInput_ >= *delay) {
       auto keys = parser_.Flush(now - lastInput_);
       event.keys.insert(event.keys.end(), keys.begin(), keys.end());
     }
-    if (ready > 0 && readable[2]) {
-      char buf[4096];
-      ssize_t n = read(fds[2], buf, sizeof buf);
-      if (n > 0) {
-        auto keys = parser_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
-        event.keys.insert(event.keys.end(), keys.begin(), keys.end());
-        lastInput_ = now;
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        bool eof = n == 0;
-        std::string why = eof ? "end of file" : std::strerror(errno);
-        inputOpen_ = false;
-        // A terminal that hangs up is gone (EIO, or end of file once hung up);
-        // other input may simply end.
-        if (terminal_.InputIsTerminal() || !eof) {
-          event.error = "error reading input: " + why;
-          return event;
-        }
+    if (!got.input.empty()) {
+      auto keys = parser_.Feed(got.input);
+      event.keys.insert(event.keys.end(), keys.begin(), keys.end());
+      lastInput_ = now;
+    }
+    if (got.inputEnded) {
+      inputOpen_ = false;
+      if (got.error) {
+        event.error = got.error;
+        return event;
       }
     }
     if (framePending_ && now - lastFrame_ >= kFrameInterval) writeFrame();

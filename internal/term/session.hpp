@@ -12,7 +12,6 @@
 #include "internal/term/input_parser.hpp"
 #include "internal/term/messages.hpp"
 #include "internal/term/renderer.hpp"
-#include "internal/term/signals.hpp"
 #include "internal/term/terminal.hpp"
 
 namespace term {
@@ -28,18 +27,19 @@ struct ProgramOptions {
 struct SessionEvent {
   std::vector<KeyMsg> keys;
   std::optional<WindowSizeMsg> resized;
-  bool terminated = false;   // SIGTERM: end like a quit
-  bool interrupted = false;  // SIGINT from outside: end with an error
+  bool terminated = false;   // SIGTERM, the console closing: end like a quit
+  bool interrupted = false;  // SIGINT or Ctrl+Break from outside: end with an error
   std::optional<std::string> error;
 };
 
 // The non-template part of a run: the terminal in raw mode, signals, input
-// decoding and frame pacing. Destroying it restores the terminal.
+// decoding and frame pacing, the same on every system (what differs is behind
+// TerminalGuard and Wake). Destroying it restores the terminal.
 class Session {
  public:
   using SteadyClock = std::chrono::steady_clock;
 
-  static std::expected<std::unique_ptr<Session>, std::string> Open(const ProgramOptions& options, int wakeFd);
+  static std::expected<std::unique_ptr<Session>, std::string> Open(const ProgramOptions& options, const Wake& wake);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -47,8 +47,8 @@ class Session {
   // The window size when the output is a terminal.
   std::optional<WindowSizeMsg> Size() const;
 
-  // Sleeps in WaitReadable() until input, a signal, the wake-up descriptor or
-  // `deadline`, also waking for a pending frame or a lone ESC.
+  // Sleeps until input, a signal, the wake-up or `deadline`, also waking for
+  // a pending frame or a lone ESC.
   SessionEvent Wait(std::optional<SteadyClock::time_point> deadline);
 
   // Draws the view now, or at the next frame slot (at most 60 per second);
@@ -65,12 +65,11 @@ class Session {
   void writeFrame();
   void write(std::string_view bytes);
 
-  SignalPipe signals_;  // before terminal_: handlers outlive the restore
   TerminalGuard terminal_;
   Renderer renderer_;
   InputParser parser_;
   std::function<SteadyClock::time_point()> now_;
-  int wakeFd_ = -1;
+  const Wake* wake_ = nullptr;
   bool inputOpen_ = true;
   bool outputIsTerminal_ = false;
   std::optional<std::string> writeError_;  // the first failed write; the run ends on it

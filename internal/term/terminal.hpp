@@ -1,51 +1,62 @@
 #pragma once
 
-#include <termios.h>
-
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "internal/term/messages.hpp"
+#include "internal/term/wake.hpp"
 
 namespace term {
 
-// The terminal set up for a run and put back on every way out: raw mode on the
-// input terminal, hidden cursor and bracketed paste on the output. While it is
-// active, crash signals (and SIGHUP, SIGQUIT, SIGPIPE) and std::terminate also
-// restore the terminal and run the exit hook (exit_hook.hpp), with
-// async-signal-safe calls, before the process dies.
+// What one wait on the terminal brought.
+struct TerminalEvents {
+  bool woke = false;         // the wake-up was signalled
+  bool terminated = false;   // asked to end like a quit (SIGTERM; the console closing)
+  bool interrupted = false;  // interrupted from outside (SIGINT; Ctrl+Break)
+  bool resized = false;      // the window may have a new size
+  std::string input;         // bytes for the input parser
+  bool inputEnded = false;   // the input is done with: wait on it no more
+  // The run cannot go on: the wait failed, or the input broke (a terminal hung up).
+  std::optional<std::string> error;
+};
+
+// The terminal set up for a run and put back on every way out: raw input,
+// hidden cursor and bracketed paste on the output. While it is active, crashes
+// and the ways the system ends a process also restore the terminal and run the
+// exit hook (exit_hook.hpp) before the process dies. What this takes differs
+// by system (terminal_posix.cpp, terminal_windows.cpp; CMake picks one).
 class TerminalGuard {
  public:
-  TerminalGuard() = default;
+  TerminalGuard();
   ~TerminalGuard();
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
   // inputFd -1: standard input when it is a terminal, else the controlling
-  // terminal. Returns the error text when no input can be had.
+  // terminal (the console on Windows). Returns the error text when no input
+  // can be had.
   std::optional<std::string> Open(int inputFd, int outputFd);
-  // Shows the cursor, turns paste off and restores the mode (idempotent).
+  // Shows the cursor, turns paste off and restores the modes (idempotent).
   void Restore();
 
-  int InputFd() const { return inputFd_; }
-  int OutputFd() const { return outputFd_; }
-  bool InputIsTerminal() const { return inputIsTerminal_; }
-  bool OutputIsTerminal() const { return outputIsTerminal_; }
+  int OutputFd() const;
+  bool InputIsTerminal() const;
+  bool OutputIsTerminal() const;
   std::optional<WindowSizeMsg> Size() const;
 
- private:
-  int inputFd_ = -1;
-  int outputFd_ = -1;
-  bool ownsInput_ = false;
-  bool rawMode_ = false;
-  bool active_ = false;
-  bool inputIsTerminal_ = false;  // as found at Open: a hung-up terminal no longer says so
-  bool outputIsTerminal_ = false;
-  termios saved_{};
-};
+  // Writes all of `bytes`; the reason when that failed.
+  std::optional<std::string> Write(std::string_view bytes) const;
 
-// Writes all of `bytes`, retrying partial writes and EINTR. False on failure,
-// with errno telling why.
-bool WriteAll(int fd, const char* bytes, std::size_t size);
+  // Sleeps until input (when `readInput`), `wake`, a signal or control event,
+  // or `timeoutMs` (-1: no limit), and reads what came.
+  TerminalEvents Wait(const Wake& wake, int timeoutMs, bool readInput);
+
+  struct State;  // per system
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace term

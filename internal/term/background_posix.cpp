@@ -1,3 +1,4 @@
+// Background commands on POSIX: the runtime's signals kept off their threads.
 #include "internal/term/background.hpp"
 
 #include <pthread.h>

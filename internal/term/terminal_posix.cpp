@@ -1,9 +1,10 @@
-#include "internal/term/terminal.hpp"
-
+// The terminal on POSIX: termios raw mode, signals through a self-pipe, crash
+// signals restoring the terminal, and a wait in WaitReadable.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,8 +15,25 @@
 
 #include "internal/term/alt_stack.hpp"
 #include "internal/term/exit_hook.hpp"
+#include "internal/term/signals.hpp"
+#include "internal/term/terminal.hpp"
+#include "internal/term/wait_readable.hpp"
+#include "internal/term/wake_posix.hpp"
 
 namespace term {
+
+struct TerminalGuard::State {
+  SignalPipe signals;  // first: its handlers outlive the restore
+  int inputFd = -1;
+  int outputFd = -1;
+  bool ownsInput = false;
+  bool rawMode = false;
+  bool active = false;
+  bool inputIsTerminal = false;  // as found at Open: a hung-up terminal no longer says so
+  bool outputIsTerminal = false;
+  termios saved{};
+};
+
 namespace {
 
 constexpr std::string_view kSetup = "\x1b[?25l\x1b[?2004h";  // hide cursor, bracketed paste on
@@ -114,9 +132,9 @@ void disarmCrashRestore() {
 
 std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-}  // namespace
-
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
+// Writes all of `bytes`, retrying partial writes and EINTR. False on failure,
+// with errno telling why.
+bool writeAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t n = write(fd, bytes, size);
     if (n > 0) {
@@ -135,57 +153,110 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
+}  // namespace
+
+TerminalGuard::TerminalGuard() : state_(std::make_unique<State>()) {}
+
 std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
-  outputFd_ = outputFd;
+  State& t = *state_;
+  if (!t.signals.Ok()) return std::string("could not set up signal handling");
+  t.outputFd = outputFd;
   if (inputFd >= 0) {
-    inputFd_ = inputFd;
+    t.inputFd = inputFd;
   } else if (isatty(STDIN_FILENO)) {
-    inputFd_ = STDIN_FILENO;
+    t.inputFd = STDIN_FILENO;
   } else {
-    inputFd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (inputFd_ < 0) return errnoText("could not open a new TTY");
-    ownsInput_ = true;
+    t.inputFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (t.inputFd < 0) return errnoText("could not open a new TTY");
+    t.ownsInput = true;
   }
-  inputIsTerminal_ = isatty(inputFd_) != 0;
-  if (inputIsTerminal_) {
-    if (tcgetattr(inputFd_, &saved_) != 0) return errnoText("could not read the terminal mode");
-    termios raw = saved_;
+  t.inputIsTerminal = isatty(t.inputFd) != 0;
+  if (t.inputIsTerminal) {
+    if (tcgetattr(t.inputFd, &t.saved) != 0) return errnoText("could not read the terminal mode");
+    termios raw = t.saved;
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(inputFd_, TCSANOW, &raw) != 0) return errnoText("could not enter raw mode");
-    rawMode_ = true;
+    if (tcsetattr(t.inputFd, TCSANOW, &raw) != 0) return errnoText("could not enter raw mode");
+    t.rawMode = true;
   }
-  outputIsTerminal_ = isatty(outputFd_) != 0;
-  active_ = true;
-  armCrashRestore(inputFd_, outputFd_, rawMode_, saved_);
-  WriteAll(outputFd_, kSetup.data(), kSetup.size());
+  t.outputIsTerminal = isatty(t.outputFd) != 0;
+  t.active = true;
+  armCrashRestore(t.inputFd, t.outputFd, t.rawMode, t.saved);
+  writeAll(t.outputFd, kSetup.data(), kSetup.size());
   return std::nullopt;
 }
 
 void TerminalGuard::Restore() {
-  if (active_) {
-    active_ = false;
+  State& t = *state_;
+  if (t.active) {
+    t.active = false;
     disarmCrashRestore();
-    WriteAll(outputFd_, kTeardown.data(), kTeardown.size());
+    writeAll(t.outputFd, kTeardown.data(), kTeardown.size());
   }
-  if (rawMode_) {
-    tcsetattr(inputFd_, TCSANOW, &saved_);
-    rawMode_ = false;
+  if (t.rawMode) {
+    tcsetattr(t.inputFd, TCSANOW, &t.saved);
+    t.rawMode = false;
   }
-  if (ownsInput_) {
-    close(inputFd_);
-    ownsInput_ = false;
+  if (t.ownsInput) {
+    close(t.inputFd);
+    t.ownsInput = false;
   }
 }
 
 TerminalGuard::~TerminalGuard() { Restore(); }
 
 std::optional<WindowSizeMsg> TerminalGuard::Size() const {
-  if (!outputIsTerminal_) return std::nullopt;
+  const State& t = *state_;
+  if (!t.outputIsTerminal) return std::nullopt;
   winsize ws{};
-  if (ioctl(outputFd_, TIOCGWINSZ, &ws) != 0) return std::nullopt;
+  if (ioctl(t.outputFd, TIOCGWINSZ, &ws) != 0) return std::nullopt;
   return WindowSizeMsg{ws.ws_col, ws.ws_row};
+}
+
+int TerminalGuard::OutputFd() const { return state_->outputFd; }
+bool TerminalGuard::InputIsTerminal() const { return state_->inputIsTerminal; }
+bool TerminalGuard::OutputIsTerminal() const { return state_->outputIsTerminal; }
+
+std::optional<std::string> TerminalGuard::Write(std::string_view bytes) const {
+  if (writeAll(state_->outputFd, bytes.data(), bytes.size())) return std::nullopt;
+  return std::string(std::strerror(errno));
+}
+
+TerminalEvents TerminalGuard::Wait(const Wake& wake, int timeoutMs, bool readInput) {
+  State& t = *state_;
+  TerminalEvents events;
+  const int fds[3] = {t.signals.ReadFd(), wake.state().fds[0], readInput ? t.inputFd : -1};
+  bool readable[3] = {};
+  const int ready = WaitReadable(fds, readable, timeoutMs);
+  if (ready < 0 && errno != EINTR) {
+    events.error = std::string("could not wait for input: ") + std::strerror(errno);
+    return events;
+  }
+  if (ready <= 0) return events;
+  if (readable[0]) {
+    t.signals.Drain([&](int sig) {
+      if (sig == SIGTERM) events.terminated = true;
+      if (sig == SIGINT) events.interrupted = true;
+      if (sig == SIGWINCH) events.resized = true;
+    });
+  }
+  events.woke = readable[1];
+  if (readable[2]) {
+    char buf[4096];
+    ssize_t n = read(fds[2], buf, sizeof buf);
+    if (n > 0) {
+      events.input.assign(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      bool eof = n == 0;
+      std::string why = eof ? "end of file" : std::strerror(errno);
+      events.inputEnded = true;
+      // A terminal that hangs up is gone (EIO, or end of file once hung up);
+      // other input may simply end.
+      if (t.inputIsTerminal || !eof) events.error = "error reading input: " + why;
+    }
+  }
+  return events;
 }
 
 }  // namespace term
