@@ -50,15 +50,15 @@ def wine_env(sandbox):
     return env
 
 
-def start(args, cwd, env):
+def start(args, cwd, env, stdout=subprocess.PIPE):
     return subprocess.Popen(["wine", str(PROGRAM.resolve()), *args], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+                            stdout=stdout, stderr=subprocess.PIPE, start_new_session=True)
 
 
-def run(args, cwd, env):
-    with start(args, cwd, env) as process:
+def run(args, cwd, env, stdout=subprocess.PIPE):
+    with start(args, cwd, env, stdout) as process:
         out, err = process.communicate(timeout=120)
-    return process.returncode, out.decode(), err.decode()
+    return process.returncode, (out or b"").decode(), err.decode()
 
 
 def leftovers(folder):
@@ -97,6 +97,20 @@ def test_a_failed_export_stops_the_pull_with_its_text(sandbox, workdir, wine_env
     status, out, err = run(["pull"], workdir, wine_env)
     assert (status, out, err) == (1, "locales/en.json\n", "Unexpected status code: 500\n")
     assert not (workdir / "locales/fr.json").exists()
+
+
+def test_a_reader_that_went_away_makes_the_pull_fail(sandbox, workdir, wine_env):
+    write_conf(workdir, sandbox.demo_key, SHOP, "json")
+    read_end, write_end = os.pipe()
+    os.close(read_end)  # nobody will read: the first line's write fails
+    try:
+        status, _, err = run(["pull"], workdir, wine_env, stdout=write_end)
+    finally:
+        os.close(write_end)
+    assert status == 1
+    assert err.startswith("Cannot write to standard output: "), err
+    exports = [e["path"] for e in sandbox.log() if e["path"].startswith("/api/codec/export/")]
+    assert exports == [EXPORT.format("en")], "the pull stops at the report that failed"
 
 
 def test_a_certificate_from_another_authority_is_refused(sandbox, workdir, wine_env):
