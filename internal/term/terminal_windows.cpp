@@ -252,10 +252,11 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
   if (!GetConsoleMode(t.input, &t.savedInputMode)) return std::string("the input is not a console");
   // Raw: no line editing or echo, Ctrl+C as a key, buffer-size events, and
   // keys as records (virtual-terminal input is left off: the translation
-  // serves every console, wine's included).
+  // serves every console, wine's included). Mouse input stays as it was: its
+  // records are ignored, and wine's console on a terminal reads no keys at
+  // all without it.
   const DWORD raw = (t.savedInputMode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
-                                                             ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                                                             ENABLE_VIRTUAL_TERMINAL_INPUT)) |
+                                                             ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT)) |
                     ENABLE_WINDOW_INPUT;
   if (!SetConsoleMode(t.input, raw)) return lastErrorText("could not enter raw mode");
   t.inputModeSet = true;
