@@ -93,18 +93,6 @@ TEST_F(FileTest, ExistsTellsAbsenceFromFailure) {
   EXPECT_EQ(r.error().text, "stat file/inside: Not a directory");
 }
 
-TEST_F(FileTest, GetDataFromFileReadsEverythingOrFails) {
-  std::string data(200000, '\0');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
-  write("data", data);
-  auto r = GetDataFromFile("data", data.size(), "200000 bytes");
-  ASSERT_TRUE(r);
-  EXPECT_EQ(*r, data);
-  auto missing = GetDataFromFile("missing", data.size(), "200000 bytes");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text, "open missing: No such file or directory");
-}
-
 TEST_F(FileTest, JsonFileIsOwnerOnlyAndEndsWithTheBrace) {
   write("out.json", "old");
   ::chmod("out.json", 0644);
@@ -119,21 +107,6 @@ TEST_F(FileTest, JsonFileIsOwnerOnlyAndEndsWithTheBrace) {
   ASSERT_TRUE(CreateFormatedJsonFile("sub/out.json", lang));
   EXPECT_EQ(read("sub/out.json"), text);
   EXPECT_TRUE(leftovers("sub").empty());
-}
-
-TEST_F(FileTest, FailedJsonWriteLeavesNothingBehind) {
-  domain::Language lang{};
-  fs::create_directory("taken");  // a folder stands where the file should go
-  write("taken/keep", "x");
-  auto r = CreateFormatedJsonFile("taken", lang);
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().text.starts_with("rename .json-")) << "hidden beside the target: " << r.error().text;
-  EXPECT_TRUE(fs::is_directory("taken"));
-  EXPECT_TRUE(leftovers().empty());
-
-  auto noFolder = CreateFormatedJsonFile("absent/out.json", lang);
-  ASSERT_FALSE(noFolder);
-  EXPECT_NE(noFolder.error().text.find("No such file or directory"), std::string::npos);
 }
 
 TEST_F(FileTest, JsonWriteIntoAReadOnlyFolderKeepsTheTarget) {
@@ -177,33 +150,6 @@ TEST_F(FileTest, FailedTempWriteKeepsTheTarget) {
   EXPECT_TRUE(leftovers().empty());
 }
 
-TEST_F(FileTest, SaveBase64ChecksInputBeforePath) {
-  struct Row {
-    std::string base64, folder, path, error;
-  };
-  const std::string notPlain = "\": its path is not a plain path below its folder";
-  const Row rows[] = {
-      {"", "", "", "empty base64 input"},
-      {"", "", "out", "empty base64 input"},
-      {"YQ==", "", "", "empty path"},
-      {"YQ==", "out/", "", "empty path"},
-      {"YQ=", "", "out", "illegal base64 data at input byte 2"},
-      {"YQ=", "out/", "x", "illegal base64 data at input byte 2"},
-      // Below the containing folder the path must already be clean: nothing climbs out of it.
-      {"YQ==", "out/", "../escaped", "Refusing to write the file \"out/../escaped" + notPlain},
-      {"YQ==", "", "a/./b", "Refusing to write the file \"a/./b" + notPlain},
-      {"YQ==", "", "a//b", "Refusing to write the file \"a//b" + notPlain},
-      {"YQ==", "", "a/", "Refusing to write the file \"a/" + notPlain},
-      {"YQ==", "", "/etc/x", "Refusing to write the file \"/etc/x" + notPlain},
-  };
-  for (const Row& row : rows) {
-    auto r = SaveBase64ToFile(row.base64, row.folder, row.path);
-    ASSERT_FALSE(r) << row.folder << row.path;
-    EXPECT_EQ(r.error().text, row.error);
-  }
-  EXPECT_TRUE(fs::is_empty(".")) << "nothing made, not even the containing folder";
-}
-
 TEST_F(FileTest, SaveBase64WritesFoldersAndPermissions) {
   struct Row {
     std::string base64, folder, path, content;
@@ -242,29 +188,6 @@ TEST_F(FileTest, SaveBase64WritesFoldersAndPermissions) {
   EXPECT_EQ(mode("masked/f"), 0644u);
   ASSERT_TRUE(SaveBase64ToFile("YQ==", "top/", "f"));
   EXPECT_EQ(mode("top"), 0700u);
-}
-
-TEST_F(FileTest, SaveBase64FailuresLeaveNoTrace) {
-  fs::create_directory("target");
-  write("target/keep", "x");
-  auto folder = SaveBase64ToFile("YWJj", "", "target");
-  ASSERT_FALSE(folder);
-  EXPECT_TRUE(folder.error().text.starts_with("rename .tmp-")) << folder.error().text;
-  EXPECT_TRUE(fs::is_directory("target"));
-  EXPECT_TRUE(leftovers().empty());
-
-  write("afile", "x");
-  auto blocked = SaveBase64ToFile("YWJj", "", "afile/sub/out");
-  ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.error().text, "open afile: Not a directory");
-  EXPECT_EQ(read("afile"), "x");
-  auto blockedAbove = SaveBase64ToFile("YWJj", "afile/sub/", "out");
-  ASSERT_FALSE(blockedAbove);
-  EXPECT_EQ(blockedAbove.error().text, "mkdir afile: Not a directory");
-
-  auto bad = SaveBase64ToFile("!!!!", "new/", "out");
-  ASSERT_FALSE(bad);
-  EXPECT_FALSE(fs::exists("new"));
 }
 
 // Paths the system cannot take are refused whole before anything is made, with

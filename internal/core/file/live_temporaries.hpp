@@ -1,9 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "internal/core/file/folder_walk.hpp"
 
 // The process-wide list of temporary files that exist on disk right now, so
 // that every way out of the process (a quit, a signal, a crash) can remove
@@ -11,8 +12,9 @@
 // fixed size and is read without locks, so that a signal handler may walk it.
 namespace vexlat::file {
 
-// Async-signal-safe: unlinks every live temporary name (unlinkat in the folder
-// it was made in). Call BeginQuitting first, so that no new one appears.
+// Async-signal-safe: removes every live temporary file (unlinkat in the folder
+// it was made in; on Windows by its open handle, the name going when the
+// process ends). Call BeginQuitting first, so that no new one appears.
 void RemoveLiveTemporaries() noexcept;
 
 // Async-signal-safe: from now on no temporary file is created and no write
@@ -26,9 +28,9 @@ bool QuittingHasBegun() noexcept;
 inline constexpr std::size_t kMaxLiveTemporaries = 16;
 inline constexpr std::size_t kMaxTemporaryName = 32;
 
-// One listed temporary file: created exclusively in a folder descriptor that
-// must stay open while it is listed, removed by name when it goes out of scope
-// unless Forget() was called (it was renamed onto its target).
+// One listed temporary file: created exclusively in an open folder that must
+// stay open while it is listed, removed when it goes out of scope unless
+// Forget() was called (it was renamed onto its target).
 class LiveTemporary {
  public:
   LiveTemporary() = default;
@@ -36,13 +38,19 @@ class LiveTemporary {
   LiveTemporary(const LiveTemporary&) = delete;
   LiveTemporary& operator=(const LiveTemporary&) = delete;
 
-  // Lists `name`, then creates it in `folderFd` with open(O_CREAT | O_EXCL | O_NOFOLLOW | `flags`)
-  // and `mode`. Returns the descriptor, or -1 with errno: EEXIST (the name is
+  // Lists `name`, then creates it for writing in `folder`, exclusively and never
+  // through a link, readable by its owner only (0600, or on Windows a protected
+  // access list for the current user) or, without `ownerOnly`, by all (0644
+  // whatever the umask; on Windows the folder's inherited list). Returns the
+  // descriptor (POSIX; the caller closes it) or the handle (Windows; it belongs
+  // to this object until Forget()), or -1 with errno: EEXIST (the name is
   // taken), ECANCELED (quitting has begun), EAGAIN (the list is full),
-  // ENAMETOOLONG (longer than kMaxTemporaryName - 1), or open's own.
-  int Create(int folderFd, std::string_view name, int flags, mode_t mode) noexcept;
+  // ENAMETOOLONG (longer than kMaxTemporaryName - 1), or the system's own
+  // (on Windows GetLastError() tells it).
+  std::intptr_t Create(const FolderHandle& folder, std::string_view name, bool ownerOnly = true) noexcept;
 
-  // Takes the name off the list without removing it (it has been renamed).
+  // Takes the name off the list without removing it (it has been renamed); on
+  // Windows the handle becomes the caller's to close.
   void Forget() noexcept;
 
  private:

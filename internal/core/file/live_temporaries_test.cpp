@@ -30,26 +30,26 @@ class LiveTemporariesTest : public ::testing::Test {
     dir_ = pattern;
     fs::create_directories(dir_ / "a");
     fs::create_directories(dir_ / "b");
-    a_ = ::open((dir_ / "a").c_str(), O_RDONLY | O_DIRECTORY);
-    b_ = ::open((dir_ / "b").c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(a_, 0);
-    ASSERT_GE(b_, 0);
+    auto a = OpenFolder((dir_ / "a").string(), false);
+    auto b = OpenFolder((dir_ / "b").string(), false);
+    ASSERT_TRUE(a && b);
+    a_ = std::move(*a);
+    b_ = std::move(*b);
   }
   void TearDown() override {
-    ::close(a_);
-    ::close(b_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  // Creates `name` in `folderFd` and closes its descriptor; the name stays listed.
-  static void create(LiveTemporary& temp, int folderFd, const std::string& name) {
-    const int fd = temp.Create(folderFd, name, O_WRONLY | O_CLOEXEC, 0600);
+  // Creates `name` in `folder` and closes its descriptor; the name stays listed.
+  static void create(LiveTemporary& temp, const FolderHandle& folder, const std::string& name) {
+    const auto fd = temp.Create(folder, name);
     ASSERT_GE(fd, 0) << name << ": " << std::strerror(errno);
-    ::close(fd);
+    ::close(static_cast<int>(fd));
   }
+  static int fd(const FolderHandle& folder) { return static_cast<int>(folder.Native()); }
   fs::path dir_;
-  int a_ = -1;
-  int b_ = -1;
+  FolderHandle a_;
+  FolderHandle b_;
 };
 
 void removeFromHandler(int) { RemoveLiveTemporaries(); }
@@ -61,7 +61,7 @@ TEST_F(LiveTemporariesTest, ASignalHandlerRemovesEveryListedName) {
   create(first, a_, ".tmp-1");
   create(second, b_, ".json-2");
   create(renamed, a_, ".tmp-3");
-  ASSERT_EQ(::renameat(a_, ".tmp-3", a_, "done.json"), 0);
+  ASSERT_EQ(::renameat(fd(a_), ".tmp-3", fd(a_), "done.json"), 0);
   renamed.Forget();
   std::FILE* unlisted = std::fopen((dir_ / "a/.tmp-9").c_str(), "w");
   ASSERT_NE(unlisted, nullptr);
@@ -83,14 +83,14 @@ TEST_F(LiveTemporariesTest, ASignalHandlerRemovesEveryListedName) {
 TEST_F(LiveTemporariesTest, CreateRefusesWhatItCannotList) {
   const std::string tooLong(kMaxTemporaryName, 'n');
   LiveTemporary refused;
-  EXPECT_EQ(refused.Create(a_, tooLong, O_WRONLY, 0600), -1);
+  EXPECT_EQ(refused.Create(a_, tooLong), -1);
   EXPECT_EQ(errno, ENAMETOOLONG);
-  EXPECT_EQ(refused.Create(a_, std::string("a\0b", 3), O_WRONLY, 0600), -1);
+  EXPECT_EQ(refused.Create(a_, std::string("a\0b", 3)), -1);
   EXPECT_EQ(errno, ENAMETOOLONG);
   {
     LiveTemporary taken;
     create(taken, a_, ".tmp-taken");
-    EXPECT_EQ(refused.Create(a_, ".tmp-taken", O_WRONLY, 0600), -1);
+    EXPECT_EQ(refused.Create(a_, ".tmp-taken"), -1);
     EXPECT_EQ(errno, EEXIST);
   }
   EXPECT_FALSE(fs::exists(dir_ / "a/.tmp-taken")) << "removed when its owner went out of scope";
@@ -101,7 +101,7 @@ TEST_F(LiveTemporariesTest, CreateRefusesWhatItCannotList) {
     held.push_back(std::make_unique<LiveTemporary>());
     create(*held.back(), b_, ".tmp-" + std::to_string(i));
   }
-  EXPECT_EQ(refused.Create(a_, ".tmp-over", O_WRONLY, 0600), -1);
+  EXPECT_EQ(refused.Create(a_, ".tmp-over"), -1);
   EXPECT_EQ(errno, EAGAIN);
   EXPECT_FALSE(fs::exists(dir_ / "a/.tmp-over")) << "nothing made that could not be listed";
   held.pop_back();
@@ -117,7 +117,7 @@ TEST_F(LiveTemporariesTest, OnceQuittingNothingNewIsMade) {
     BeginQuitting();
     int failures = 0;
     LiveTemporary temp;
-    if (temp.Create(a_, ".tmp-late", O_WRONLY, 0600) != -1 || errno != ECANCELED) failures |= 1;
+    if (temp.Create(a_, ".tmp-late") != -1 || errno != ECANCELED) failures |= 1;
     if (fs::exists(dir_ / "a/.tmp-late")) failures |= 2;
     if (SaveBase64ToFile("YQ==", (dir_ / "a").string() + "/", "f.json")) failures |= 4;
     if (WriteJsonTextFile((dir_ / "b/vexlat.json").string(), "{}")) failures |= 8;
@@ -140,10 +140,11 @@ TEST_F(LiveTemporariesTest, WritersAndRemovalsInterleave) {
       for (int i = 0; i < 300 && !stop.load(); ++i) {
         LiveTemporary temp;
         const std::string name = ".tmp-" + std::to_string(w) + "-" + std::to_string(i);
-        const int fd = temp.Create(w % 2 == 0 ? a_ : b_, name, O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0) continue;
-        ::close(fd);
-        if (i % 3 == 0 && ::renameat(w % 2 == 0 ? a_ : b_, name.c_str(), a_, ("kept-" + name).c_str()) == 0) {
+        const FolderHandle& folder = w % 2 == 0 ? a_ : b_;
+        const auto file = temp.Create(folder, name);
+        if (file < 0) continue;
+        ::close(static_cast<int>(file));
+        if (i % 3 == 0 && ::renameat(fd(folder), name.c_str(), fd(a_), ("kept-" + name).c_str()) == 0) {
           temp.Forget();
         }
       }

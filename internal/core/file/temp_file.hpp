@@ -1,11 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "internal/core/error.hpp"
+#include "internal/core/file/folder_walk.hpp"
 #include "internal/core/file/live_temporaries.hpp"
 
 namespace vexlat::file {
@@ -22,20 +22,24 @@ class TempFile {
 
   // `prefix` is the name pattern without its final "*", which becomes a random
   // number; a name already taken is replaced by another. `folderShown` is the
-  // folder as written, for the texts of errors.
-  Status Create(int folderFd, std::string_view folderShown, std::string_view prefix);
+  // folder as written, for the texts of errors. An owner-only file stays
+  // readable by its owner alone (0600; on Windows a protected access list with
+  // the one user); any other is readable by all (0644; on Windows the folder's
+  // inherited access list), set on the open file so that no link swapped in by
+  // name meanwhile is followed.
+  Status Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix, bool ownerOnly);
   Status Write(std::string_view data);
-  // Set on the open file, so that no link swapped in by name meanwhile is followed.
-  void SetMode(mode_t mode);
   Status Sync();
-  Status Close();  // never closes twice, even when closing fails
+  // Never closes twice, even when closing fails. Windows keeps the handle
+  // until the rename, which works on it, and closes it then.
+  Status Close();
   // Renames it onto `name` in its own folder (shown as `targetShown`).
   Status RenameTo(const std::string& name, std::string_view targetShown);
 
  private:
   LiveTemporary live_;
-  int folderFd_ = -1;
-  int fd_ = -1;
+  const FolderHandle* folder_ = nullptr;
+  std::intptr_t file_ = -1;
   std::string name_;
   std::string shown_;
 };

@@ -44,9 +44,9 @@ struct StopSignalsTest : ::testing::Test {
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);  // the crash cases leave no core file here
     InstallStopSignals();
-    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    auto folder = file::OpenFolder(dir.string(), false);
     file::LiveTemporary temp;
-    if (folder < 0 || temp.Create(folder, ".tmp-held", O_WRONLY, 0600) < 0) ::_exit(90);
+    if (!folder || temp.Create(*folder, ".tmp-held") < 0) ::_exit(90);
     ::raise(sig);
     // Still here: the signal did not end the process.
     temp.Forget();  // leave the file, so the parent can tell this road from the other

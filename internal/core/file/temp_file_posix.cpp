@@ -1,7 +1,5 @@
 #include "internal/core/file/temp_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,17 +20,18 @@ std::uint32_t randomNumber() {
 }  // namespace
 
 TempFile::~TempFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (file_ >= 0) ::close(static_cast<int>(file_));
   // live_ removes the name, unless the rename took it.
 }
 
-Status TempFile::Create(int folderFd, std::string_view folderShown, std::string_view prefix) {
+Status TempFile::Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix,
+                        bool ownerOnly) {
   for (int attempt = 0; attempt < 10000; ++attempt) {
     const std::string name = std::string(prefix) + std::to_string(randomNumber());
-    const int fd = live_.Create(folderFd, name, O_WRONLY | O_CLOEXEC, 0600);
+    const auto fd = live_.Create(folder, name, ownerOnly);
     if (fd >= 0) {
-      folderFd_ = folderFd;
-      fd_ = fd;
+      folder_ = &folder;
+      file_ = fd;
       name_ = name;
       shown_ = ShownPath(folderShown, name);
       return {};
@@ -44,7 +43,7 @@ Status TempFile::Create(int folderFd, std::string_view folderShown, std::string_
 
 Status TempFile::Write(std::string_view data) {
   while (!data.empty()) {
-    const ssize_t n = ::write(fd_, data.data(), data.size());
+    const ssize_t n = ::write(static_cast<int>(file_), data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return SysError("write", shown_, errno);
@@ -54,22 +53,21 @@ Status TempFile::Write(std::string_view data) {
   return {};
 }
 
-void TempFile::SetMode(mode_t mode) { (void)::fchmod(fd_, mode); }  // best effort: the content matters more
-
 Status TempFile::Sync() {
-  if (SyncToStableStorage(fd_) != 0) return SysError("sync", shown_, errno);
+  if (SyncToStableStorage(static_cast<int>(file_)) != 0) return SysError("sync", shown_, errno);
   return {};
 }
 
 Status TempFile::Close() {
-  const int fd = fd_;
-  fd_ = -1;
+  const int fd = static_cast<int>(file_);
+  file_ = -1;
   if (::close(fd) != 0) return SysError("close", shown_, errno);
   return {};
 }
 
 Status TempFile::RenameTo(const std::string& name, std::string_view targetShown) {
-  if (::renameat(folderFd_, name_.c_str(), folderFd_, name.c_str()) != 0) {
+  const int folderFd = static_cast<int>(folder_->Native());
+  if (::renameat(folderFd, name_.c_str(), folderFd, name.c_str()) != 0) {
     return Fail("rename " + shown_ + " " + std::string(targetShown) + ": " + std::strerror(errno));
   }
   live_.Forget();

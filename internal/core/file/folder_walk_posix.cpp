@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 #include "internal/core/file/sys_error.hpp"
@@ -13,6 +14,8 @@ namespace vexlat::file {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+int fdOf(const FolderHandle& folder) { return static_cast<int>(folder.Native()); }
 
 // Creates `folder` and its missing parents, in loops rather than a recursion so
 // that a deep path costs no stack: up from the folder to the deepest one that
@@ -47,24 +50,15 @@ Status makeFolders(const std::string& folder) {
 
 }  // namespace
 
-std::unexpected<Error> RefuseLink(std::string_view target, std::string_view link) {
-  return Fail("Refusing to write the file " + domain::Quoted(target) + ": " + domain::Quoted(link) +
-              " is a symbolic link, which is never followed");
+const std::size_t kPathMax = PATH_MAX;
+const std::size_t kNameMax = NAME_MAX;
+
+void FolderHandle::close() noexcept {
+  if (native_ >= 0) ::close(static_cast<int>(native_));
+  native_ = -1;
 }
 
-FolderFd& FolderFd::operator=(FolderFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FolderFd::~FolderFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Result<FolderFd> OpenFolder(std::string_view folder, bool create) {
+Result<FolderHandle> OpenFolder(std::string_view folder, bool create) {
   std::string path(folder);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) path = ".";
@@ -73,13 +67,13 @@ Result<FolderFd> OpenFolder(std::string_view folder, bool create) {
   }
   const int fd = ::open(path.c_str(), kFolderFlags);
   if (fd < 0) return SysError("open", path, errno);
-  return FolderFd(fd);
+  return FolderHandle(fd, path);
 }
 
-Result<FolderFd> WalkBelow(const FolderFd& start, std::string_view startShown, std::string_view folders,
-                           std::string_view target) {
-  FolderFd current(::dup(start.Get()));
-  if (current.Get() < 0) return SysError("open", startShown.empty() ? "." : startShown, errno);
+Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view startShown, std::string_view folders,
+                               std::string_view target) {
+  FolderHandle current(::dup(fdOf(start)), start.Path());
+  if (current.Native() < 0) return SysError("open", startShown.empty() ? "." : startShown, errno);
   std::string shown(startShown);
   while (!folders.empty()) {
     const auto slash = folders.find('/');
@@ -87,26 +81,31 @@ Result<FolderFd> WalkBelow(const FolderFd& start, std::string_view startShown, s
     folders = slash == std::string_view::npos ? std::string_view() : folders.substr(slash + 1);
     shown = ShownPath(shown, element);
 
-    int fd = ::openat(current.Get(), element.c_str(), kFolderFlags | O_NOFOLLOW);
+    int fd = ::openat(fdOf(current), element.c_str(), kFolderFlags | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT) {
       // Made here, or by someone else meanwhile: either way it is opened without following a link.
-      if (::mkdirat(current.Get(), element.c_str(), 0755) != 0 && errno != EEXIST) {
+      if (::mkdirat(fdOf(current), element.c_str(), 0755) != 0 && errno != EEXIST) {
         return SysError("mkdir", shown, errno);
       }
-      fd = ::openat(current.Get(), element.c_str(), kFolderFlags | O_NOFOLLOW);
+      fd = ::openat(fdOf(current), element.c_str(), kFolderFlags | O_NOFOLLOW);
     }
     if (fd < 0) {
       const int err = errno;
       struct stat st {};
       // Systems differ in the error of O_NOFOLLOW on a link (ELOOP, ENOTDIR): the link itself tells.
-      if (::fstatat(current.Get(), element.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+      if (::fstatat(fdOf(current), element.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
         return RefuseLink(target, shown);
       }
       return SysError("open", shown, err);
     }
-    current = FolderFd(fd);
+    current = FolderHandle(fd, current.Path() + "/" + element);
   }
   return current;
+}
+
+bool IsLinkIn(const FolderHandle& folder, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(fdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace vexlat::file

@@ -1,6 +1,7 @@
 #include "internal/core/file/live_temporaries.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -77,7 +78,8 @@ void RemoveLiveTemporaries() noexcept {
   errno = savedErrno;
 }
 
-int LiveTemporary::Create(int folderFd, std::string_view name, int flags, mode_t mode) noexcept {
+std::intptr_t LiveTemporary::Create(const FolderHandle& folder, std::string_view name, bool ownerOnly) noexcept {
+  const int folderFd = static_cast<int>(folder.Native());
   if (slot_ >= 0) {
     errno = EINVAL;
     return -1;
@@ -119,8 +121,10 @@ int LiveTemporary::Create(int folderFd, std::string_view name, int flags, mode_t
   char path[kMaxTemporaryName];
   name.copy(path, name.size());
   path[name.size()] = '\0';
-  const int fd = openat(folderFd, path, flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+  const int fd = openat(folderFd, path, O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0) return giveUp(errno);
+  // Set on the open file, whatever the umask; best effort, as the content matters more.
+  if (!ownerOnly) (void)fchmod(fd, 0644);
   if (quitting.load()) {
     (void)unlinkat(folderFd, path, 0);
     (void)close(fd);
