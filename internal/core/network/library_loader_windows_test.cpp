@@ -81,7 +81,7 @@ TEST(LibraryLoaderWindowsTest, ReportsTheLoadersTextForFilesThatAreNotLibcurl) {
   } rows[] = {
       {(scratch.path / "missing" / "libcurl.dll").string(), "libcurl.dll"},
       {notALibrary, "vexlat-not-a-library.dll"},
-      {"\xff\xfe-not-utf8.dll", "not a valid file name"},
+      {"\xff\xfe-not-utf8.dll", "opening"},
       // A real library that lacks libcurl's functions: the first one looked up is named.
       {"kernel32.dll", "curl_global_init"},
   };

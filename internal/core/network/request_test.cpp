@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -200,7 +202,10 @@ TEST_F(GetTest, RefusesACertificateFromAnotherCa) {
   auto status = GetFrom(base(), versionPath, version);
   testsupport::SetEnvironment("SSL_CERT_FILE", trusted.c_str());
   ASSERT_FALSE(status);
-  EXPECT_NE(status.error().text.find("certificate"), std::string::npos) << status.error().text;
+  // OpenSSL says "certificate"; Schannel names CertGetCertificateChain.
+  std::string text = status.error().text;
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(text.find("certificate"), std::string::npos) << status.error().text;
   EXPECT_TRUE(sandbox().Log().empty()) << "no request went over the untrusted connection";
 }
 

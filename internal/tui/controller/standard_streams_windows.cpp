@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "internal/core/windows_text.hpp"
+#include "internal/core/file/windows_file.hpp"
 #include "internal/tui/controller/standard_streams.hpp"
 
 namespace vexlat::tui::controller {
@@ -15,8 +15,7 @@ HANDLE handleOf(Stream stream) { return GetStdHandle(stream == Stream::Output ? 
 bool isOpen(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
 std::unexpected<Error> cannotWrite(Stream stream, DWORD error) {
-  return Fail(std::string("Cannot write to ") + (stream == Stream::Output ? "standard output" : "standard error") +
-              ": " + SystemErrorText(error));
+  return file::WinError("Cannot write to", stream == Stream::Output ? "standard output" : "standard error", error);
 }
 
 bool isConsole(HANDLE handle) {
@@ -27,7 +26,7 @@ bool isConsole(HANDLE handle) {
 // A console takes text in its own code page through WriteFile: UTF-16 through
 // WriteConsoleW shows every name as it is spelt.
 Status writeToConsole(Stream stream, HANDLE console, std::string_view text) {
-  std::wstring wide = WideFromUtf8(text);
+  std::wstring wide = file::Wide(text);
   if (wide.empty()) wide.assign(text.begin(), text.end());  // not UTF-8: byte by byte, as Latin-1
   std::wstring_view rest = wide;
   while (!rest.empty()) {
