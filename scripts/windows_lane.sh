@@ -76,7 +76,7 @@ windows_check_zip() {
     [ -s "$unpacked/$file" ] || { echo "the release zip lacks $file" >&2; return 1; }
   done
   version=$(windows_wine_env "$dir" && cd "$unpacked" && wine ./vexlat.exe -version | tr -d '\r')
-  [ "$version" = "$(sed -n 's/^project(vexlat VERSION \([0-9.]*\).*/v\1/p' CMakeLists.txt)" ] ||
+  [ "$version" = "$(sed -n 's/^project(vexlat VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
     { echo "vexlat.exe -version from the zip printed '$version'" >&2; return 1; }
   echo " release zip: $(basename "$unpacked").zip, -version: $version"
 }
