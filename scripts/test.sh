@@ -8,7 +8,8 @@
 #   release  the Release build's hardening, package, install and manual-page checks
 #   fuzz     the fuzz targets for a fixed number of runs
 #   windows  the mingw-w64 build (vexlat.exe and its libcurl.dll), its test binaries under wine, the
-#            release zip, and the headless pull under wine from a zip built against the sandbox
+#            release zip, the console in a pseudo-terminal under wine, and the headless pull
+#            under wine from a zip built against the sandbox
 #   bash scripts/test.sh [lane...]    (default: every lane, in this order)
 # Each lane is a function lane_NAME below; a step belongs in the lane whose build it uses.
 set -euo pipefail
@@ -119,6 +120,8 @@ lane_windows() {
   windows_check_and_test build/windows
   echo "-- release zip: build/windows"
   windows_check_zip build/windows
+  echo "-- the console under wine in a pseudo-terminal: build/windows"
+  windows_console build/windows
   echo "-- headless pull under wine, from the zip of build/windows-sandbox"
   windows_headless_pull build/windows "$E2E_PORT"
 }

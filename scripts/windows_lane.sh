@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows lane: the mingw-w64 build (vexlat.exe, libcurl.dll built from
 # Debian's curl source, every test binary that builds for Windows), each test
-# binary run under wine as one process, the release zip checked, and the
-# headless pull of a second zip, built against the sandbox, under wine.
+# binary run under wine as one process, the release zip checked, the console
+# under wine in a pseudo-terminal, and the headless pull of a second zip, built
+# against the sandbox, under wine.
 #   bash scripts/windows_lane.sh [build folder, default build/windows]
 # Sourced (scripts/test.sh's lane_windows), it defines the steps only.
 # shellcheck shell=bash
@@ -100,6 +101,17 @@ windows_headless_pull() {
   )
 }
 
+# The runtime's console side: the example program of the first build in a real
+# pseudo-terminal under wine.
+windows_console() {
+  local dir=$1
+  (
+    windows_wine_env "$dir"
+    VEXLAT_WINDOWS_BUILD_DIR="$(cd "$dir" && pwd)" \
+      /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_windows_console.py
+  )
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   cd "$(dirname "$0")/.."
@@ -114,5 +126,6 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   cmake --build "$dir" -j "$(nproc)"
   windows_check_and_test "$dir"
   windows_check_zip "$dir"
+  windows_console "$dir"
   windows_headless_pull "$dir" "${VEXLAT_E2E_PORT:-47631}"
 fi
