@@ -21,11 +21,12 @@ using term::ColorProfile;
 
 Msg key(std::string name) { return Msg{term::KeyMsg{std::move(name)}}; }
 
-// The message a timer command yields when it fires.
+// The message a timer command yields when it fires: the blink ignores the time,
+// so any fixed point will do.
 BlinkMsg fire(const term::Cmd<Msg>& cmd) {
   EXPECT_EQ(cmd.kind(), term::Cmd<Msg>::Kind::Timer);
   EXPECT_EQ(cmd.after(), TextInput::kBlinkInterval);
-  return std::get<BlinkMsg>(cmd.onTimer()(term::WallClock::now()));
+  return std::get<BlinkMsg>(cmd.onTimer()(term::WallClock::time_point{}));
 }
 
 struct EditCase {

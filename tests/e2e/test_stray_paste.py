@@ -13,9 +13,8 @@ def test_keys_act_again_after_a_pause(start_app, sandbox, workdir):
     app.wait_for("Select an action")
     app.type("\x1b[200~j")  # a stray start marker: what follows is pasted text
     app.press("ctrl+c")
-    time.sleep(0.5)
+    time.sleep(PASTE_PAUSE)  # no input for longer than any paste pauses: the paste ends
     app.wait_for("➤ Pull")  # neither the j nor the ctrl+c acted
     assert app.child.isalive(), "ctrl+c inside the open paste must be text, not a key"
-    time.sleep(PASTE_PAUSE)  # no input for longer than any paste pauses: the paste ends
     app.press("ctrl+c")
     assert app.wait_exit(timeout=5) == 0

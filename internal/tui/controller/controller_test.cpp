@@ -12,6 +12,7 @@
 #include "internal/tui/screens/api_key_input.hpp"
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/version_check.hpp"
+#include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::controller {
 namespace {
@@ -40,6 +41,9 @@ struct EntryScreenTest : ::testing::Test {
 TEST_F(EntryScreenTest, WithoutConfigurationTheWizardStarts) {
   auto screen = entryScreen();
   EXPECT_NE(dynamic_cast<screens::ApiKeyInputScreen*>(screen.get()), nullptr);
+  // Every text input is one type: the title tells which step it is.
+  model::Model host(std::move(screen));
+  EXPECT_EQ(testsupport::Lines(host.View())[1], "  Enter your API key (required)");
 }
 
 TEST_F(EntryScreenTest, WithConfigurationTheVersionCheckStartsWithoutReadingIt) {

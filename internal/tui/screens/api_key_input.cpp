@@ -5,10 +5,16 @@
 
 namespace vexlat::tui::screens {
 
-std::unique_ptr<ApiKeyInputScreen> NewApiKeyInputScreen() { return std::make_unique<ApiKeyInputScreen>(); }
-
-void ApiKeyInputTraits::Store(std::string value) { conf::SetApiKey(std::move(value)); }
-
-std::unique_ptr<Screen> ApiKeyInputTraits::Next(Model&) { return NewProjectListScreen(); }
+std::unique_ptr<ApiKeyInputScreen> NewApiKeyInputScreen() {
+  return std::make_unique<TextInputScreen>(TextInputStep{
+      .title = "Enter your API key (required)",
+      .placeholder = "API key....",
+      .value = "",
+      .masked = true,
+      .requiredMessage = "API key is required",
+      .store = [](std::string key) { conf::SetApiKey(std::move(key)); },
+      .next = [](const Model&) -> std::unique_ptr<Screen> { return NewProjectListScreen(); },
+  });
+}
 
 }  // namespace vexlat::tui::screens

@@ -5,7 +5,12 @@
 namespace vexlat::tui::screens {
 
 std::unique_ptr<GenerateConfScreen> NewGenerateConfScreen(std::int64_t width) {
-  return std::make_unique<GenerateConfScreen>(width);
+  ProgressStep step{
+      .title = "Generating conf file",
+      .doneText = "Configuration file 'vexlat.json' generated successfully ✅",
+      .work = generateConfCmd(),
+  };
+  return std::make_unique<GenerateConfScreen>(width, std::move(step));
 }
 
 Cmd generateConfCmd() {

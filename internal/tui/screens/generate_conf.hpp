@@ -2,24 +2,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 #include "internal/tui/screens/progress_screen.hpp"
 
 namespace vexlat::tui::screens {
 
-// Saves vexlat.json at the end of the setup wizard.
-Cmd generateConfCmd();
+using GenerateConfScreen = ProgressScreen<model::confGeneratedMsg>;
 
-struct GenerateConfTraits {
-  using ResultMsg = model::confGeneratedMsg;
-  static constexpr std::string_view Title = "Generating conf file";
-  static constexpr std::string_view DoneText = "Configuration file 'vexlat.json' generated successfully ✅";
-  static Cmd Command() { return generateConfCmd(); }
-};
-
-using GenerateConfScreen = ProgressScreen<GenerateConfTraits>;
-
+// The end of the setup wizard: saves vexlat.json behind a bar `width` wide (less 4).
 std::unique_ptr<GenerateConfScreen> NewGenerateConfScreen(std::int64_t width);
+
+// Saves the configuration record and yields a confGeneratedMsg.
+Cmd generateConfCmd();
 
 }  // namespace vexlat::tui::screens

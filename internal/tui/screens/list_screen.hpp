@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -17,37 +18,35 @@
 
 namespace vexlat::tui::screens {
 
-// The background load of a list: runs `fetch` and yields its items, or its
-// error, in one LoadedMsg whose list field is `items`.
-template <class LoadedMsg, auto items, class Fetch>
-Cmd LoadListCmd(Fetch fetch) {
-  return Cmd::Run([fetch]() -> std::optional<Msg> {
-    LoadedMsg loaded;
-    auto result = fetch();
-    if (result) loaded.*items = std::move(*result);
-    else loaded.err = result.error();
-    return Msg{std::move(loaded)};
-  });
-}
+// What one list of the setup wizard loads, shows and stores, as plain values.
+template <class LoadedMsg, class Item>
+struct ListStep {
+  std::string title;
+  std::string loading;                 // shown until rows arrive
+  Cmd load;                            // Init's command; it yields a LoadedMsg
+  std::vector<Item> LoadedMsg::*rows;  // where that message holds the rows
+  // Enter on a row: `store` keeps its item, then `next` builds the screen to hand over to.
+  std::function<void(const Item& item)> store;
+  std::function<std::unique_ptr<Screen>(const Model& model)> next;
+};
 
 // A list of the service's items, loaded in the background from the moment the
 // screen is current; Enter stores the highlighted item and opens the next step.
-// Traits give what differs: Item, LoadedMsg, Items(msg), Title, Loading,
-// Command(), Store(item) and Next().
-template <class Traits>
+// Generic over the two types that differ: the loaded message and its item.
+template <class LoadedMsg, class Item>
 class ListScreen final : public Screen {
  public:
-  using Item = typename Traits::Item;
+  explicit ListScreen(ListStep<LoadedMsg, Item> step) : step_(std::move(step)) {}
 
   std::int64_t choiceIdx() const { return static_cast<std::int64_t>(choice_.Pointer()); }
   const std::vector<Item>& items() const { return choice_.Rows(); }
 
-  Cmd Init(Model&) override { return Traits::Command(); }
+  Cmd Init(Model&) override { return step_.load; }
 
   Cmd Update(Model& model, const Msg& msg) override {
-    if (const auto* loaded = std::get_if<typename Traits::LoadedMsg>(&msg)) {
+    if (const auto* loaded = std::get_if<LoadedMsg>(&msg)) {
       if (loaded->err) return model.HandOver(NewErrorScreen(loaded->err->text));
-      choice_.SetRows(Traits::Items(*loaded));  // the pointer is kept in range
+      choice_.SetRows((*loaded).*step_.rows);  // the pointer is kept in range
       return {};
     }
     if (const auto* key = KeyName(msg)) return onKey(model, *key);
@@ -56,9 +55,9 @@ class ListScreen final : public Screen {
   }
 
   std::string View(Model& model) override {
-    const std::string title = styles::TitleStyle.Render(Traits::Title);
+    const std::string title = styles::TitleStyle.Render(step_.title);
     const std::string hint = styles::HintStyle.Render(kListHint);
-    if (choice_.Empty()) return utils::Pad(title + "\n\n" + styles::HintStyle.Render(Traits::Loading) + "\n\n" + hint);
+    if (choice_.Empty()) return utils::Pad(title + "\n\n" + styles::HintStyle.Render(step_.loading) + "\n\n" + hint);
     // Only the rows in the window are drawn: a key costs the same for ten rows as for many thousands.
     const ChoiceLayout layout = FitChoice(model.Height, 2);
     const std::string rows = choice_.View(layout.rows, styles::PointerStyle.Render("➤ "), "  ", [](const Item& item) {
@@ -74,14 +73,15 @@ class ListScreen final : public Screen {
     } else if (key == "enter") {
       if (choice_.Empty()) return {};
       // The setters run before the next screen is built: it reads what they stored.
-      Traits::Store(choice_.Current());
-      return model.HandOver(Traits::Next(model));
+      step_.store(choice_.Current());
+      return model.HandOver(step_.next(model));
     } else if (IsQuitKey(key)) {
       return Cmd::Quit();
     }
     return {};
   }
 
+  ListStep<LoadedMsg, Item> step_;
   widgets::Choice<Item> choice_;
 };
 

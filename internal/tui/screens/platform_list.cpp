@@ -6,17 +6,30 @@
 
 namespace vexlat::tui::screens {
 
-std::unique_ptr<PlatformListScreen> NewPlaltformListScreen() { return std::make_unique<PlatformListScreen>(); }
+std::unique_ptr<PlatformListScreen> NewPlaltformListScreen() {
+  ListStep<model::platformLoadedMsg, domain::Platform> step{
+      .title = "Select a platform",
+      .loading = "Loding platforms...",
+      .load = loadPlatformsCmd(),
+      .rows = &model::platformLoadedMsg::platforms,
+      .store =
+          [](const domain::Platform& platform) {
+            conf::SetPlatform(platform.Code);
+            conf::SetPlatformMetadata(platform);
+          },
+      .next = [](const Model&) -> std::unique_ptr<Screen> { return NewTranslationsPathInputScreen(); },
+  };
+  return std::make_unique<PlatformListScreen>(std::move(step));
+}
 
 Cmd loadPlatformsCmd() {
-  return LoadListCmd<model::platformLoadedMsg, &model::platformLoadedMsg::platforms>(service::GetPlatforms);
+  return Cmd::Run([]() -> std::optional<Msg> {
+    model::platformLoadedMsg loaded;
+    auto platforms = service::GetPlatforms();
+    if (platforms) loaded.platforms = std::move(*platforms);
+    else loaded.err = platforms.error();
+    return Msg{std::move(loaded)};
+  });
 }
-
-void PlatformListTraits::Store(const Item& platform) {
-  conf::SetPlatform(platform.Code);
-  conf::SetPlatformMetadata(platform);
-}
-
-std::unique_ptr<Screen> PlatformListTraits::Next(Model&) { return NewTranslationsPathInputScreen(); }
 
 }  // namespace vexlat::tui::screens

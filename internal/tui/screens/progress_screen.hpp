@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <variant>
 
 #include "internal/tui/screens/common.hpp"
@@ -15,21 +15,29 @@
 
 namespace vexlat::tui::screens {
 
-// One piece of background work behind a bar that stays empty while the work
-// runs and fills in tenths after it succeeded; then the done screen and the end.
-// Traits give what differs: Title, DoneText, ResultMsg and Command().
-template <class Traits>
+// What one piece of background work behind a bar shows and runs, as plain values.
+struct ProgressStep {
+  std::string title;
+  std::string doneText;  // the done screen's text after a success
+  Cmd work;              // Init's command; it yields the screen's result message
+};
+
+// A bar that stays empty while the work runs and fills in tenths after it
+// succeeded; then the done screen and the end. Generic only over the work's
+// result message, the one thing whose type differs.
+template <class ResultMsg>
 class ProgressScreen final : public Screen {
  public:
   static constexpr std::chrono::milliseconds kTickInterval{60};
   static constexpr double kStep = 0.1;
 
-  explicit ProgressScreen(std::int64_t width) : progress_(WidgetWidth(width), "#00e8ca", "#004f8e") {}
+  ProgressScreen(std::int64_t width, ProgressStep step)
+      : step_(std::move(step)), progress_(WidgetWidth(width), "#00e8ca", "#004f8e") {}
 
   double percent() const { return percent_; }
   int barWidth() const { return progress_.Width(); }
 
-  Cmd Init(Model&) override { return Traits::Command(); }
+  Cmd Init(Model&) override { return step_.work; }
 
   Cmd Update(Model& model, const Msg& msg) override {
     if (const auto* key = KeyName(msg)) return IsQuitKey(*key) ? Cmd::Quit() : Cmd{};
@@ -37,7 +45,7 @@ class ProgressScreen final : public Screen {
       progress_.SetWidth(WidgetWidth(model.Width));
       return {};
     }
-    if (const auto* result = std::get_if<typename Traits::ResultMsg>(&msg)) {
+    if (const auto* result = std::get_if<ResultMsg>(&msg)) {
       if (result->err) return model.HandOver(NewErrorScreen(result->err->text));
       return tick();
     }
@@ -48,7 +56,7 @@ class ProgressScreen final : public Screen {
       if (percent_ < 1.0) return tick();
       percent_ = 1.0;
       auto done = NewDoneScreen();
-      done->SetDoneText(std::string(Traits::DoneText));
+      done->SetDoneText(step_.doneText);
       model.HandOver(std::move(done));
       return Cmd::Quit();
     }
@@ -56,7 +64,7 @@ class ProgressScreen final : public Screen {
   }
 
   std::string View(Model&) override {
-    return utils::Pad(styles::TitleStyle.Render(Traits::Title) + "\n\n" + progress_.ViewAs(percent_) + "\n\n" +
+    return utils::Pad(styles::TitleStyle.Render(step_.title) + "\n\n" + progress_.ViewAs(percent_) + "\n\n" +
                       styles::HintStyle.Render("Press q to cancel"));
   }
 
@@ -65,6 +73,7 @@ class ProgressScreen final : public Screen {
     return Cmd::Timer(kTickInterval, [](term::WallClock::time_point at) { return Msg{model::progressTickMsg{at}}; });
   }
 
+  ProgressStep step_;
   widgets::Progress progress_;
   double percent_ = 0;
 };

@@ -6,17 +6,30 @@
 
 namespace vexlat::tui::screens {
 
-std::unique_ptr<ProjectListScreen> NewProjectListScreen() { return std::make_unique<ProjectListScreen>(); }
+std::unique_ptr<ProjectListScreen> NewProjectListScreen() {
+  ListStep<model::projectsLoadedMsg, domain::Project> step{
+      .title = "Select a project",
+      .loading = "Loding projects...",
+      .load = loadProjectsCmd(),
+      .rows = &model::projectsLoadedMsg::projects,
+      .store =
+          [](const domain::Project& project) {
+            conf::SetProjectId(project.Id);
+            conf::SetLanguages(project.Languages);
+          },
+      .next = [](const Model&) -> std::unique_ptr<Screen> { return NewPlaltformListScreen(); },
+  };
+  return std::make_unique<ProjectListScreen>(std::move(step));
+}
 
 Cmd loadProjectsCmd() {
-  return LoadListCmd<model::projectsLoadedMsg, &model::projectsLoadedMsg::projects>(service::GetProjects);
+  return Cmd::Run([]() -> std::optional<Msg> {
+    model::projectsLoadedMsg loaded;
+    auto projects = service::GetProjects();
+    if (projects) loaded.projects = std::move(*projects);
+    else loaded.err = projects.error();
+    return Msg{std::move(loaded)};
+  });
 }
-
-void ProjectListTraits::Store(const Item& project) {
-  conf::SetProjectId(project.Id);
-  conf::SetLanguages(project.Languages);
-}
-
-std::unique_ptr<Screen> ProjectListTraits::Next(Model&) { return NewPlaltformListScreen(); }
 
 }  // namespace vexlat::tui::screens

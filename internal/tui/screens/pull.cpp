@@ -4,7 +4,14 @@
 
 namespace vexlat::tui::screens {
 
-std::unique_ptr<PullScreen> NewPullScreen(std::int64_t width) { return std::make_unique<PullScreen>(width); }
+std::unique_ptr<PullScreen> NewPullScreen(std::int64_t width) {
+  ProgressStep step{
+      .title = "Pulling translations",
+      .doneText = "Translations pulled successfully ✅",
+      .work = newPullCmd(),
+  };
+  return std::make_unique<PullScreen>(width, std::move(step));
+}
 
 Cmd newPullCmd() {
   return Cmd::Run([]() -> std::optional<Msg> {

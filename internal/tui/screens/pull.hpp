@@ -2,24 +2,17 @@
 
 #include <cstdint>
 #include <memory>
-#include <string_view>
 
 #include "internal/tui/screens/progress_screen.hpp"
 
 namespace vexlat::tui::screens {
 
-// Pulls every configured language's translation file.
-Cmd newPullCmd();
+using PullScreen = ProgressScreen<model::pullMsg>;
 
-struct PullTraits {
-  using ResultMsg = model::pullMsg;
-  static constexpr std::string_view Title = "Pulling translations";
-  static constexpr std::string_view DoneText = "Translations pulled successfully ✅";
-  static Cmd Command() { return newPullCmd(); }
-};
-
-using PullScreen = ProgressScreen<PullTraits>;
-
+// The menu's pull: every configured language's file, behind a bar `width` wide (less 4).
 std::unique_ptr<PullScreen> NewPullScreen(std::int64_t width);
+
+// Pulls every configured language's translation file and yields a pullMsg.
+Cmd newPullCmd();
 
 }  // namespace vexlat::tui::screens

@@ -1,77 +1,41 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "internal/tui/screens/common.hpp"
-#include "internal/tui/styles/styles.hpp"
-#include "internal/tui/utils/utils.hpp"
 #include "internal/widgets/text_input.hpp"
 
 namespace vexlat::tui::screens {
 
-// Where a text input starts: its placeholder and its value.
-struct InputStart {
-  std::string placeholder;
-  std::string value;
+// What one line of the setup wizard asks for, as plain values.
+struct TextInputStep {
+  std::string title;
+  std::string placeholder;      // shown while the field is empty
+  std::string value;            // the field's first value
+  bool masked = false;          // each character drawn as one mask character
+  std::string requiredMessage;  // shown on Enter with an empty field
+  // Enter with text: `store` keeps the value, then `next` builds the screen to hand over to.
+  std::function<void(std::string value)> store;
+  std::function<std::unique_ptr<Screen>(const Model& model)> next;
 };
 
-// One line of text for the setup wizard: Enter with text stores it and opens
-// the next step; Enter on an empty field shows the required-field message.
-// Traits give what differs: Title, RequiredMessage, Echo, Start(), Store(value)
-// and Next(model).
-template <class Traits>
+// One line of text: Enter with text stores it and opens the next step; Enter
+// on an empty field shows the required-field message.
 class TextInputScreen final : public Screen {
  public:
-  TextInputScreen() {
-    InputStart start = Traits::Start();
-    input_.SetPlaceholder(std::move(start.placeholder));
-    input_.SetPlaceholderStyle(styles::InputPlaceholderStyle);
-    (void)input_.Focus<Msg>();  // Init starts the blinking instead
-    input_.SetCharLimit(100);
-    input_.SetPrompt(">> ");
-    input_.SetCursorStyle(styles::CursorStyle);
-    input_.SetEchoMode(Traits::Echo);
-    if (!start.value.empty()) input_.SetValue(start.value);
-  }
+  explicit TextInputScreen(TextInputStep step);
 
   const widgets::TextInput& input() const { return input_; }
   const std::string& error() const { return error_; }
 
-  Cmd Init(Model&) override { return input_.BlinkCmd<Msg>(); }
-
-  Cmd Update(Model& model, const Msg& msg) override {
-    if (const auto* key = KeyName(msg)) {
-      if (IsQuitKey(*key)) return Cmd::Quit();
-      if (*key == "enter") {
-        std::string value = input_.Value();
-        if (value.empty()) {
-          error_ = Traits::RequiredMessage;
-          return {};
-        }
-        Traits::Store(std::move(value));
-        return model.HandOver(Traits::Next(model));
-      }
-    }
-    if (StoreWindowSize(model, msg)) {
-      input_.SetWidth(WidgetWidth(model.Width));
-      return {};
-    }
-    // Tested before the message is applied: the first character typed after
-    // the required-field message leaves it on screen.
-    if (!input_.Value().empty()) error_.clear();
-    return input_.Update(msg);
-  }
-
-  std::string View(Model&) override {
-    std::string text = styles::TitleStyle.Render(Traits::Title) + "\n\n" + input_.View() + "\n\n";
-    if (!error_.empty()) text += styles::ErrorStyle.Render(error_) + "\n\n";
-    text += styles::HintStyle.Render("Press Enter to submit or q to exit");
-    return utils::Pad(text);
-  }
+  Cmd Init(Model& model) override;
+  Cmd Update(Model& model, const Msg& msg) override;
+  std::string View(Model& model) override;
 
  private:
+  TextInputStep step_;
   widgets::TextInput input_;
   std::string error_;
 };

@@ -8,6 +8,7 @@
 #include "internal/tui/screens/api_key_input.hpp"
 #include "internal/tui/screens/generate_conf.hpp"
 #include "internal/tui/screens/project_list.hpp"
+#include "internal/tui/screens/text_input_screen.hpp"
 #include "internal/tui/screens/translations_path_input.hpp"
 #include "tests/support/screen_test_support.hpp"
 
@@ -106,6 +107,31 @@ TYPED_TEST(TextInputScreensTest, TheWindowWidthSetsTheFieldWidth) {
     EXPECT_EQ(this->host.ViewLines()[3], "  >> " + shown)
         << c.width;
   }
+}
+
+// A step built from values alone: what Enter stores is stored before the next
+// screen is built from the model, and a first value is cut at the field's limit.
+TEST(TextInputStepTest, EnterStoresFirstThenBuildsTheNextScreenFromTheModel) {
+  std::vector<std::string> log;
+  Host host(std::make_unique<TextInputScreen>(TextInputStep{
+      .title = "Name the thing",
+      .placeholder = "",
+      .value = std::string(120, 'x'),
+      .masked = false,
+      .requiredMessage = "A name is required",
+      .store = [&log](std::string value) { log.push_back("store " + std::to_string(value.size())); },
+      .next = [&log](const Model& model) -> std::unique_ptr<Screen> {
+        log.push_back("next " + std::to_string(model.Width));
+        return NewApiKeyInputScreen();
+      },
+  }));
+  EXPECT_EQ(host.screen->input().Value(), std::string(100, 'x'));
+  EXPECT_EQ(host.ViewLines()[1], "  Name the thing");
+  host.model.Update(Size(33, 10));
+  host.model.Update(Key("backspace"));
+  EXPECT_EQ(host.model.Update(Key("enter")).kind(), Cmd::Kind::Timer) << "the next screen's Init: its blinking";
+  EXPECT_EQ(log, (std::vector<std::string>{"store 99", "next 33"}));
+  EXPECT_FALSE(host.StillCurrent());
 }
 
 TEST(ApiKeyInputTest, TheKeyIsMaskedAndStoredExactlyAsTyped) {

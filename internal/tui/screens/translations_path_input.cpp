@@ -4,22 +4,30 @@
 #include "internal/tui/screens/generate_conf.hpp"
 
 namespace vexlat::tui::screens {
+namespace {
+
+// The chosen platform's default path. In the wizard the record is in memory by
+// now (the setters made it), so this cannot fail; if it ever did, the field
+// would simply start empty.
+std::string defaultPath() {
+  auto record = conf::Instance();
+  if (!record) return "";
+  return (*record)->PlatformMetadata.DefaultPath;
+}
+
+}  // namespace
 
 std::unique_ptr<TranslationsPathInputScreen> NewTranslationsPathInputScreen() {
-  return std::make_unique<TranslationsPathInputScreen>();
+  const std::string path = defaultPath();
+  return std::make_unique<TextInputScreen>(TextInputStep{
+      .title = "Enter the path to the translations folder (required)",
+      .placeholder = path,
+      .value = path,
+      .masked = false,
+      .requiredMessage = "Translations Path is required!",
+      .store = [](std::string path) { conf::SetTranslationsPath(std::move(path)); },
+      .next = [](const Model& model) -> std::unique_ptr<Screen> { return NewGenerateConfScreen(model.Width); },
+  });
 }
-
-InputStart TranslationsPathInputTraits::Start() {
-  // In the wizard the record is in memory by now (the setters made it), so
-  // this cannot fail; if it ever did, the field would simply start empty.
-  auto record = conf::Instance();
-  if (!record) return {};
-  const std::string& path = (*record)->PlatformMetadata.DefaultPath;
-  return {path, path};
-}
-
-void TranslationsPathInputTraits::Store(std::string value) { conf::SetTranslationsPath(std::move(value)); }
-
-std::unique_ptr<Screen> TranslationsPathInputTraits::Next(Model& model) { return NewGenerateConfScreen(model.Width); }
 
 }  // namespace vexlat::tui::screens
