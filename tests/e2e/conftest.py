@@ -35,9 +35,9 @@ def pytest_configure(config):
 
 
 def pytest_collection_modifyitems(config, items):
-    """The Windows build's tests need vexlat.exe and wine: they run only when
-    asked for by marker (-m), and show as deselected otherwise."""
-    if config.getoption("markexpr"):
+    """The Windows build's tests need vexlat.exe and wine: they run only when a
+    marker expression names them (-m windows), and show as deselected otherwise."""
+    if "windows" in config.getoption("markexpr"):
         return
     windows = [item for item in items if item.get_closest_marker("windows")]
     if windows:
