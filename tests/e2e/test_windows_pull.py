@@ -133,3 +133,15 @@ def test_ctrl_c_mid_pull_ends_it_with_130_and_no_temporary_file(sandbox, workdir
         assert process.wait(timeout=60) == 130
     assert not (workdir / "locales/fr.json").exists()
     assert leftovers(workdir) == []
+
+
+def test_a_closed_standard_output_is_a_failure_and_takes_no_file(sandbox, workdir, wine_env):
+    write_conf(workdir, sandbox.demo_key, SHOP, "json")
+    with subprocess.Popen(["wine", str(PROGRAM.resolve()), "pull"], cwd=workdir, env=wine_env,
+                          stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
+                          preexec_fn=lambda: os.close(1)) as process:
+        _, err = process.communicate(timeout=120)
+    assert process.returncode == 1
+    assert err.decode().startswith("Cannot write to standard output: "), err
+    # Nothing the pull opened took the place of standard output.
+    assert (workdir / "locales/en.json").read_bytes() == expected_files(SHOP, "json")["locales/en.json"]
