@@ -79,6 +79,26 @@ def test_a_pull_writes_every_file_and_names_each_on_stdout(sandbox, workdir, win
     assert leftovers(workdir) == []
 
 
+@pytest.mark.parametrize("no_proxy, tunnelled", [(None, True), ("localhost", False)])
+def test_https_proxy_carries_the_pull_without_the_key_and_no_proxy_goes_around_it(
+        sandbox, workdir, wine_env, no_proxy, tunnelled):
+    write_conf(workdir, sandbox.demo_key, SHOP, "json")
+    wine_env["https_proxy"] = sandbox.proxy_url
+    if no_proxy is not None:
+        wine_env["no_proxy"] = no_proxy
+    status, out, err = run(["pull"], workdir, wine_env)
+    assert (status, err) == (0, "")
+    assert out.splitlines() == list(expected_files(SHOP, "json"))
+    connects = sandbox.proxy_log()
+    if not tunnelled:
+        assert connects == []
+        return
+    assert connects, "no CONNECT reached the proxy"
+    for connect in connects:
+        assert connect == {"line": f"CONNECT localhost:{sandbox.port} HTTP/1.1", "status": 200,
+                           "proxy_authorization": None, "api_key": None}, "the API key goes to the service only"
+
+
 @pytest.mark.parametrize("filename", ["..\\..\\escaped.json", "CON.json", "x.json:stream", "fr.json."])
 def test_a_refused_name_stops_the_pull_with_status_1(sandbox, workdir, wine_env, filename):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
