@@ -3,44 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
 #include "internal/core/conf/conf.hpp"
+#include "internal/core/file/scratch_folder_test.hpp"
 
 namespace vexlat::conf {
 
 namespace fs = std::filesystem;
 
 // Every test runs in a fresh working directory with an empty store, as a new process would.
-class ConfTest : public ::testing::Test {
+class ConfTest : public file::ScratchFolderTest {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("vexlat-conf-" + std::to_string(random()) + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
-    fs::current_path(dir_);
+    file::ScratchFolderTest::SetUp();
     ResetInstanceForTesting();
   }
   void TearDown() override {
     ResetInstanceForTesting();
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    file::ScratchFolderTest::TearDown();
   }
-  static void writeConf(const std::string& text) { std::ofstream("vexlat.json", std::ios::binary) << text; }
-  static std::string readConf() {
-    std::ifstream in("vexlat.json", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path previous_;
-  fs::path dir_;
+  static void writeConf(const std::string& text) { write("vexlat.json", text); }
+  static std::string readConf() { return read("vexlat.json"); }
 };
 
 }  // namespace vexlat::conf

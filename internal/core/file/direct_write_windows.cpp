@@ -42,7 +42,7 @@ Status WriteDirect(const FolderHandle& folder, const std::string& name, std::str
                    const Error& renameError) {
   if (QuittingHasBegun()) return std::unexpected(renameError);
   bool created = false;
-  const HANDLE file = openTarget(Wide(folder.Path() + "/" + name), created);
+  const HANDLE file = openTarget(Wide(InFolder(folder.Path(), name)), created);
   if (file == INVALID_HANDLE_VALUE) return std::unexpected(renameError);
   const auto finish = [&](bool keep) {
     if (!keep && created) RemoveWhenClosed(file);

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "internal/core/domain/records.hpp"
 #include "internal/core/file/file.hpp"
+#include "internal/core/file/scratch_folder_test.hpp"
 
 // What the file helpers do alike on every system: checks, failures, and what
 // a failure leaves behind.
@@ -17,45 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each test works in a fresh folder of its own and makes it the working
-// directory, so relative paths behave as they do for the program.
-class PortableFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("vexlat-file-" + std::to_string(random()) + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void write(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
-  }
-  // Names in `folder` that look like temporary files of either writer.
-  static std::vector<std::string> leftovers(const std::string& folder = ".") {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      std::string name = entry.path().filename().string();
-      if (name.starts_with(".tmp-") || name.starts_with(".json-")) found.push_back(name);
-    }
-    return found;
-  }
-
-  fs::path previous_;
-  fs::path dir_;
-};
+class PortableFileTest : public ScratchFolderTest {};
 
 TEST_F(PortableFileTest, GetDataFromFileReadsEverythingOrFails) {
   std::string data(200000, '\0');

@@ -9,62 +9,32 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "internal/core/domain/records.hpp"
+#include "internal/core/file/scratch_folder_test.hpp"
 
 namespace vexlat::file {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each test works in a fresh folder of its own and makes it the working
-// directory, so relative paths behave as they do for the program.
-class FileTest : public ::testing::Test {
+// The umask set to 022, as the modes below expect.
+class FileTest : public ScratchFolderTest {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "vexlat-file-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    ScratchFolderTest::SetUp();
     oldMask_ = ::umask(022);
   }
   void TearDown() override {
     ::umask(oldMask_);
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
+    ScratchFolderTest::TearDown();
   }
 
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static void write(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
-  }
   static unsigned mode(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
   }
-  // Names in `folder` that look like temporary files of either writer.
-  static std::vector<std::string> leftovers(const std::string& folder = ".") {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      std::string name = entry.path().filename().string();
-      if (name.starts_with(".tmp-") || name.starts_with(".json-")) found.push_back(name);
-    }
-    return found;
-  }
-
-  fs::path previous_;
-  fs::path dir_;
   mode_t oldMask_ = 0;
 };
 

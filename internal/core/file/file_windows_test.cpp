@@ -8,10 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "internal/core/file/file.hpp"
 #include "internal/core/file/folder_walk.hpp"
 #include "internal/core/file/live_temporaries.hpp"
+#include "internal/core/file/scratch_folder_test.hpp"
 #include "internal/core/file/windows_access_test.hpp"
 #include "internal/core/file/windows_file.hpp"
 
@@ -31,24 +29,6 @@ namespace fs = std::filesystem;
 
 // The child process of TemporariesGoWithTheProcess finds its folder here.
 constexpr const char* kChildFolder = "VEXLAT_TEST_CHILD_FOLDER";
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
-
-std::vector<std::string> leftovers(const fs::path& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::string name = entry.path().filename().string();
-    if (name.starts_with(".tmp-") || name.starts_with(".json-")) found.push_back(name);
-  }
-  return found;
-}
 
 // Makes `link` a junction (a mount point) to the folder `target`, as
 // `mklink /J` does; false where the system cannot.
@@ -81,23 +61,7 @@ bool makeJunction(const fs::path& link, const fs::path& target) {
   return made;
 }
 
-class WindowsFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    std::random_device random;
-    dir_ = fs::temp_directory_path() / ("vexlat-win-" + std::to_string(random()) + std::to_string(random()));
-    ASSERT_TRUE(fs::create_directory(dir_)) << dir_;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path previous_;
-  fs::path dir_;
-};
+class WindowsFileTest : public ScratchFolderTest {};
 
 TEST_F(WindowsFileTest, JsonFileIsTheOwnersAloneAndTranslationsInheritTheFolders) {
   write("vexlat.json", "previous");  // replaced whole, its inherited list with it
@@ -116,6 +80,29 @@ TEST_F(WindowsFileTest, JsonFileIsTheOwnersAloneAndTranslationsInheritTheFolders
                             [](PSID sid) { return IsWellKnownSid(sid, WinWorldSid); }));
   }
   for (const char* folder : {".", "locales", "locales/fr"}) EXPECT_TRUE(leftovers(folder).empty()) << folder;
+}
+
+// The containing folder as the user wrote it on Windows: "\\" separators, a
+// drive letter, made with its parents; below it the folders are made one by one.
+TEST_F(WindowsFileTest, WritesBelowTheFolderAsTheUserWroteIt) {
+  const std::string absolute = fs::absolute("abs").string() + "\\";
+  ASSERT_EQ(absolute[1], ':') << absolute;
+  const struct {
+    std::string folder, path, shown;
+  } rows[] = {
+      {"", "a/b/c.json", "a/b/c.json"},
+      {"./y//", "z.txt", "y/z.txt"},
+      {"deep\\er\\", "x/f.json", "deep/er/x/f.json"},
+      {absolute, "x/f.json", "abs/x/f.json"},
+      {"\u00e9t\u00e9/", "\u00fcber/f.json", "\u00e9t\u00e9/\u00fcber/f.json"},
+  };
+  for (const auto& row : rows) {
+    auto saved = SaveBase64ToFile("YWJj", row.folder, row.path);
+    ASSERT_TRUE(saved) << row.folder << row.path << ": " << saved.error().text;
+    const fs::path written = fs::path(std::u8string(row.shown.begin(), row.shown.end()));
+    EXPECT_EQ(read(written), "abc") << row.shown;
+    EXPECT_TRUE(leftovers(written.parent_path()).empty()) << row.shown;
+  }
 }
 
 TEST_F(WindowsFileTest, ReplacesAtomicallyAndFallsBackWithoutEmptyingTheTarget) {

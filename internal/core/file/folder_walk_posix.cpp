@@ -76,9 +76,7 @@ Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view start
   if (current.Native() < 0) return SysError("open", startShown.empty() ? "." : startShown, errno);
   std::string shown(startShown);
   while (!folders.empty()) {
-    const auto slash = folders.find('/');
-    const std::string element(folders.substr(0, slash));
-    folders = slash == std::string_view::npos ? std::string_view() : folders.substr(slash + 1);
+    const std::string element = TakeFirstElement(folders);
     shown = ShownPath(shown, element);
 
     int fd = ::openat(fdOf(current), element.c_str(), kFolderFlags | O_NOFOLLOW);

@@ -82,11 +82,9 @@ Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view start
   auto current = std::make_unique<FolderHandle>(asNative(copy), start.Path());
   std::string shown(startShown);
   while (!folders.empty()) {
-    const auto slash = folders.find('/');
-    const std::string element(folders.substr(0, slash));
-    folders = slash == std::string_view::npos ? std::string_view() : folders.substr(slash + 1);
+    const std::string element = TakeFirstElement(folders);
     shown = ShownPath(shown, element);
-    const std::string path = current->Path() + "/" + element;
+    const std::string path = InFolder(current->Path(), element);
 
     // The reparse point itself is opened, never what it points to.
     HANDLE handle = openFolder(path, FILE_FLAG_OPEN_REPARSE_POINT);
@@ -110,7 +108,7 @@ Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view start
 }
 
 bool IsLinkIn(const FolderHandle& folder, const std::string& name) {
-  const DWORD attributes = GetFileAttributesW(Wide(folder.Path() + "/" + name).c_str());
+  const DWORD attributes = GetFileAttributesW(Wide(InFolder(folder.Path(), name)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 

@@ -69,7 +69,7 @@ std::intptr_t LiveTemporary::Create(const FolderHandle& folder, std::string_view
   // Better no file than a copy of the key that others may read.
   if (ownerOnly && ownerOnlySecurity.Get() == nullptr) return fail(GetLastError(), EACCES);
   // By its path: the folders on the way are held open and cannot be swapped.
-  const std::wstring path = Wide(folder.Path() + "/" + std::string(name));
+  const std::wstring path = Wide(InFolder(folder.Path(), name));
   const ListLock lock;
   if (quitting.load()) return fail(ERROR_OPERATION_ABORTED, ECANCELED);
   std::size_t slot = 0;

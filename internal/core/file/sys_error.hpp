@@ -24,4 +24,12 @@ inline std::string ShownPath(std::string_view folder, std::string_view name) {
   return shown.append(name);
 }
 
+// Takes the first element off the "/"-separated `path` and returns it.
+inline std::string TakeFirstElement(std::string_view& path) {
+  const auto slash = path.find('/');
+  std::string element(path.substr(0, slash));
+  path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  return element;
+}
+
 }  // namespace vexlat::file

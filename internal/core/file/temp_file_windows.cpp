@@ -111,7 +111,7 @@ Status TempFile::RenameTo(const std::string& name, std::string_view targetShown)
   if (!renamed && takesNoFolderHandle(GetLastError())) {
     // By the full path instead: the folders on it are held open, so it still
     // names the same folder; the file itself is still moved by its handle.
-    const std::wstring full = ntPath(folder_->Path() + "/" + name);
+    const std::wstring full = ntPath(InFolder(folder_->Path(), name));
     renamed = !full.empty() && renameByHandle(asHandle(file_), nullptr, full);
   }
   if (!renamed) return WinError(op, targetShown, GetLastError());

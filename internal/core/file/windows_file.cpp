@@ -16,6 +16,12 @@ std::wstring Wide(std::string_view utf8) {
   return out;
 }
 
+std::string InFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path.push_back('/');
+  return path.append(name);
+}
+
 int ErrnoOf(DWORD error) noexcept {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:

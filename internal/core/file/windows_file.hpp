@@ -16,6 +16,10 @@ namespace vexlat::file {
 // gives "" as well, which every call then refuses.
 std::wstring Wide(std::string_view utf8);
 
+// The path of `name` in `folder`, by the path the folder was opened with ("C:/"
+// keeps its one separator).
+std::string InFolder(const std::string& folder, std::string_view name);
+
 // The error number the C library uses for a system error, so that the texts
 // read as on POSIX ("No such file or directory"); 0 when there is none.
 int ErrnoOf(DWORD error) noexcept;
