@@ -17,7 +17,7 @@
 namespace term {
 
 struct ProgramOptions {
-  int inputFd = -1;  // -1: standard input, or the controlling terminal when stdin is not a terminal
+  int inputFd = -1;  // -1: standard input, or the controlling terminal (the console) when stdin is not one
   int outputFd = 1;
   // The loop's time for timers, frame pacing and input pauses; tests step it by hand.
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };

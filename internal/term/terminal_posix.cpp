@@ -17,6 +17,7 @@
 #include "internal/term/exit_hook.hpp"
 #include "internal/term/signals.hpp"
 #include "internal/term/terminal.hpp"
+#include "internal/term/terminal_sequences.hpp"
 #include "internal/term/wait_readable.hpp"
 #include "internal/term/wake_posix.hpp"
 
@@ -36,9 +37,6 @@ struct TerminalGuard::State {
 
 namespace {
 
-constexpr std::string_view kSetup = "\x1b[?25l\x1b[?2004h";  // hide cursor, bracketed paste on
-constexpr std::string_view kTeardown = "\x1b[?2004l\x1b[?25h";
-constexpr std::string_view kCrashTeardown = "\x1b[?2004l\x1b[?25h\r\n";
 
 // What a crash handler needs to put the terminal back: plain data with no
 // destructor, written before `armed` is set and read only by the handlers.
@@ -58,8 +56,8 @@ std::terminate_handler previousTerminate = nullptr;
 // Async-signal-safe: write() and tcsetattr() only.
 void restoreFromCrash() {
   if (!crash.armed.exchange(false)) return;
-  const char* p = kCrashTeardown.data();
-  std::size_t left = kCrashTeardown.size();
+  const char* p = kTerminalCrashTeardown.data();
+  std::size_t left = kTerminalCrashTeardown.size();
   while (left > 0) {
     ssize_t n = write(crash.outputFd, p, left);
     if (n < 0 && errno == EINTR) continue;
@@ -183,7 +181,7 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
   t.outputIsTerminal = isatty(t.outputFd) != 0;
   t.active = true;
   armCrashRestore(t.inputFd, t.outputFd, t.rawMode, t.saved);
-  writeAll(t.outputFd, kSetup.data(), kSetup.size());
+  writeAll(t.outputFd, kTerminalSetup.data(), kTerminalSetup.size());
   return std::nullopt;
 }
 
@@ -192,7 +190,7 @@ void TerminalGuard::Restore() {
   if (t.active) {
     t.active = false;
     disarmCrashRestore();
-    writeAll(t.outputFd, kTeardown.data(), kTeardown.size());
+    writeAll(t.outputFd, kTerminalTeardown.data(), kTerminalTeardown.size());
   }
   if (t.rawMode) {
     tcsetattr(t.inputFd, TCSANOW, &t.saved);

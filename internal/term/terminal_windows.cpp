@@ -13,6 +13,7 @@
 #include "internal/term/console_input.hpp"
 #include "internal/term/exit_hook.hpp"
 #include "internal/term/terminal.hpp"
+#include "internal/term/terminal_sequences.hpp"
 #include "internal/term/wake_windows.hpp"
 
 namespace term {
@@ -44,9 +45,6 @@ struct TerminalGuard::State {
 
 namespace {
 
-constexpr std::string_view kSetup = "\x1b[?25l\x1b[?2004h";  // hide cursor, bracketed paste on
-constexpr std::string_view kTeardown = "\x1b[?2004l\x1b[?25h";
-constexpr std::string_view kCrashTeardown = "\x1b[?2004l\x1b[?25h\r\n";
 // Records read in one go at most: a long paste beyond it arrives in pieces.
 constexpr std::size_t kMaxRecords = 1 << 16;
 // How long the control handler lets the loop end the run itself before it puts
@@ -119,7 +117,7 @@ HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 // Callable from any thread, more than once: only the first call does anything.
 void restoreFromCrash() {
   if (!crash.armed.exchange(false)) return;
-  if (crash.outputModeSet) writeAll(crash.output, kCrashTeardown.data(), kCrashTeardown.size());
+  writeAll(crash.output, kTerminalCrashTeardown.data(), kTerminalCrashTeardown.size());
   if (crash.codePageSet) SetConsoleOutputCP(crash.codePage);
   if (crash.outputModeSet) SetConsoleMode(crash.output, crash.outputMode);
   if (crash.inputModeSet) SetConsoleMode(crash.input, crash.inputMode);
@@ -182,7 +180,6 @@ void armCrashRestore(const TerminalGuard::State& t) {
 }
 
 void disarmCrashRestore() {
-  crash.armed.store(false);
   SetConsoleCtrlHandler(onControl, FALSE);
   SetUnhandledExceptionFilter(previousFilter);
   std::set_terminate(previousTerminate);
@@ -274,16 +271,17 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
   }
   t.active = true;
   armCrashRestore(t);
-  writeAll(t.output, kSetup.data(), kSetup.size());
+  writeAll(t.output, kTerminalSetup.data(), kTerminalSetup.size());
   return std::nullopt;
 }
 
 void TerminalGuard::Restore() {
   State& t = *state_;
+  const bool wasActive = t.active;
   if (t.active) {
     t.active = false;
-    disarmCrashRestore();
-    writeAll(t.output, kTeardown.data(), kTeardown.size());
+    crash.armed.store(false);  // this restores: the crash paths need not
+    writeAll(t.output, kTerminalTeardown.data(), kTerminalTeardown.size());
   }
   if (t.codePageSet) {
     SetConsoleOutputCP(t.savedCodePage);
@@ -297,12 +295,17 @@ void TerminalGuard::Restore() {
     SetConsoleMode(t.input, t.savedInputMode);
     t.inputModeSet = false;
   }
+  if (wasActive) {
+    // Only once the console is back: a close handler waiting for it returns,
+    // and Windows, which holds its handler list while a handler runs, lets the
+    // handler be removed.
+    SetEvent(restoredEvent);
+    disarmCrashRestore();
+  }
   if (t.ownsInput) {
     CloseHandle(t.input);
     t.ownsInput = false;
   }
-  // A close handler waiting for the loop may now return.
-  if (restoredEvent != nullptr) SetEvent(restoredEvent);
 }
 
 TerminalGuard::~TerminalGuard() { Restore(); }
