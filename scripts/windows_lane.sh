@@ -13,6 +13,12 @@ windows_prepare() {
   vexlat_ensure_packages windows
   vexlat_ensure_deb_src
   vexlat_fetch_sources "${vexlat_windows_sources[@]}"
+  # Both Windows builds compile through ccache (one of the lane's packages), so
+  # that the second, against the sandbox's address, reuses the first one's
+  # objects; paths below the clone are hashed as relative ones, so that the two
+  # build folders' include paths name the same objects.
+  windows_configure+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$PWD"
 }
 
 windows_configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0)
@@ -85,11 +91,8 @@ windows_check_zip() {
 # A second build against the sandbox's address (the DLL taken from the first
 # build), its zip unpacked, and the headless pull under wine from it.
 windows_headless_pull() {
-  local dir=$1 port=$2 pulldir=$1-sandbox launchers=() unpacked
-  if command -v ccache >/dev/null; then
-    launchers=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S . -B "$pulldir" -G Ninja -DVEXLAT_WERROR=ON "${windows_configure[@]}" "${launchers[@]}" \
+  local dir=$1 port=$2 pulldir=$1-sandbox unpacked
+  cmake -S . -B "$pulldir" -G Ninja -DVEXLAT_WERROR=ON "${windows_configure[@]}" \
     -DVEXLAT_TESTS=OFF -DVEXLAT_BASE_URL="https://localhost:${port}/api" \
     -DVEXLAT_WINDOWS_CURL_DLL="$(cd "$dir" && pwd)/libcurl.dll" >/dev/null
   cmake --build "$pulldir" -j "$(nproc)"
@@ -118,11 +121,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   source scripts/deps.sh
   windows_prepare
   dir=${1:-build/windows}
-  launchers=()
-  if command -v ccache >/dev/null; then
-    launchers=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S . -B "$dir" -G Ninja -DVEXLAT_WERROR=ON "${windows_configure[@]}" "${launchers[@]}" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DVEXLAT_WERROR=ON "${windows_configure[@]}" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
   windows_check_and_test "$dir"
   windows_check_zip "$dir"
