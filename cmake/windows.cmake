@@ -76,9 +76,16 @@ endif()
 # libcurl as a DLL with Schannel, the system's TLS, and nothing the client does
 # not use: HTTP(S) and proxies only, no compression libraries, no other TLS.
 option(VEXLAT_WINDOWS_CURL "Build the libcurl DLL beside the program" ON)
-if(VEXLAT_WINDOWS_CURL)
+# A second build of the same sources (another base address) may take the DLL
+# another build made, rather than build it again.
+set(VEXLAT_WINDOWS_CURL_DLL "" CACHE FILEPATH "A libcurl.dll built before, copied instead of building one")
+set(vexlat_curl_dll ${PROJECT_BINARY_DIR}/libcurl.dll)
+if(VEXLAT_WINDOWS_CURL AND VEXLAT_WINDOWS_CURL_DLL)
+  add_custom_command(OUTPUT ${vexlat_curl_dll} DEPENDS ${VEXLAT_WINDOWS_CURL_DLL}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${VEXLAT_WINDOWS_CURL_DLL} ${vexlat_curl_dll})
+  add_custom_target(vexlat_libcurl ALL DEPENDS ${vexlat_curl_dll})
+elseif(VEXLAT_WINDOWS_CURL)
   include(ExternalProject)
-  set(vexlat_curl_dll ${PROJECT_BINARY_DIR}/libcurl.dll)
   ExternalProject_Add(vexlat_libcurl
     SOURCE_DIR ${vexlat_curl_source}
     BINARY_DIR ${PROJECT_BINARY_DIR}/third_party/curl

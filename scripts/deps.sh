@@ -31,9 +31,11 @@ vexlat_bench_packages=(
 )
 
 # The Windows build from this machine: the -posix compilers (the win32 thread
-# model has no std::mutex), wine to run the tests, dpkg-dev for apt-get source.
+# model has no std::mutex), wine to run the tests, dpkg-dev for apt-get source,
+# and ccache, through which the lane's second build (the same sources against
+# the sandbox's address) reuses the first one's objects.
 vexlat_windows_packages=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev ccache
 )
 # Sources the Windows build compiles itself, as Debian serves them now: curl
 # (its DLL with Schannel) and utf8proc (whose -dev package has headers only).

@@ -7,7 +7,9 @@
 #   tsan     unit tests under the thread sanitizer
 #   release  the Release build's hardening, package, install and manual-page checks
 #   fuzz     the fuzz targets for a fixed number of runs
-#   windows  the mingw-w64 build of what builds for Windows, its test binaries under wine
+#   windows  the mingw-w64 build (vexlat.exe and its libcurl.dll), its test binaries under wine, the
+#            release zip, the console in a pseudo-terminal under wine, and the headless pull
+#            under wine from a zip built against the sandbox
 #   bash scripts/test.sh [lane...]    (default: every lane, in this order)
 # Each lane is a function lane_NAME below; a step belongs in the lane whose build it uses.
 set -euo pipefail
@@ -116,6 +118,12 @@ lane_windows() {
   configure_and_build build/windows "${windows_configure[@]}"
   echo "-- unit tests under wine: build/windows"
   windows_check_and_test build/windows
+  echo "-- release zip: build/windows"
+  windows_check_zip build/windows
+  echo "-- the console under wine in a pseudo-terminal: build/windows"
+  windows_console build/windows
+  echo "-- headless pull under wine, from the zip of build/windows-sandbox"
+  windows_headless_pull build/windows "$E2E_PORT"
 }
 
 # The summary is printed on every way out, a failing lane included.

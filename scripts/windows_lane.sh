@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The Windows lane: the mingw-w64 build of every library and test binary that
-# builds for Windows, each test binary run under wine as one process.
+# The Windows lane: the mingw-w64 build (vexlat.exe, libcurl.dll built from
+# Debian's curl source, every test binary that builds for Windows), each test
+# binary run under wine as one process, the release zip checked, the console
+# under wine in a pseudo-terminal, and the headless pull of a second zip, built
+# against the sandbox, under wine.
 #   bash scripts/windows_lane.sh [build folder, default build/windows]
 # Sourced (scripts/test.sh's lane_windows), it defines the steps only.
 # shellcheck shell=bash
@@ -10,12 +13,25 @@ windows_prepare() {
   vexlat_ensure_packages windows
   vexlat_ensure_deb_src
   vexlat_fetch_sources "${vexlat_windows_sources[@]}"
+  # Both Windows builds compile through ccache (one of the lane's packages), so
+  # that the second, against the sandbox's address, reuses the first one's
+  # objects; paths below the clone are hashed as relative ones, so that the two
+  # build folders' include paths name the same objects.
+  windows_configure+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$PWD"
 }
 
-# The libcurl DLL serves only the program, which does not link for Windows yet:
-# its build (minutes on two cores) is left out until it does.
-windows_configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0
-                   -DVEXLAT_WINDOWS_CURL=OFF)
+windows_configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O0)
+
+# The lane's environment for wine: one prefix for the lane, inside the main
+# build folder; no wine chatter, and no certificate settings of this machine
+# leaking into the tests.
+windows_wine_env() {
+  export WINEPREFIX="$(cd "$1" && pwd)/wine"
+  export WINEDEBUG=-all
+  unset SSL_CERT_FILE SSL_CERT_DIR
+  wineboot --init >/dev/null 2>&1
+}
 
 # Checks the images of a built folder, then runs its test binaries under wine.
 windows_check_and_test() {
@@ -30,23 +46,72 @@ windows_check_and_test() {
       return 1
     fi
     images=$((images + 1))
-  done < <(find "$dir" \( -path "$dir/wine" -o -path "$dir/third_party" -o -name CMakeFiles \) -prune -o \
-    -type f \( -name '*.exe' -o -name '*.dll' \) -print)
+  done < <(find "$dir" \( -path "$dir/wine" -o -path "$dir/third_party" -o -path "$dir/_CPack_Packages" \
+    -o -name CMakeFiles \) -prune -o -type f \( -name '*.exe' -o -name '*.dll' \) -print)
   [ "$images" -gt 0 ] || { echo "no Windows image in $dir" >&2; return 1; }
   echo " Windows images: ASLR (high-entropy) and DEP in all ${images}"
 
-  # One wine prefix for the lane, inside the build folder; no wine chatter, and
-  # no certificate settings of this machine leaking into the tests.
   (
-    export WINEPREFIX="$(cd "$dir" && pwd)/wine"
-    export WINEDEBUG=-all
-    unset SSL_CERT_FILE SSL_CERT_DIR
-    wineboot --init >/dev/null 2>&1
+    windows_wine_env "$dir"
     status=0
-    # ctest runs each test binary as one wine process (the build's test list).
+    # ctest runs each test binary as one wine process (the build's test list),
+    # the sandbox on this machine started first for the tests that talk to it.
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=$?
     wineserver --wait
     exit "$status"
+  )
+}
+
+# Builds the release zip of a build folder and unpacks it into <dir>/zip-check;
+# prints the unpacked folder's full path.
+windows_unpacked_zip() {
+  local dir=$1 zip
+  (cd "$dir" && cpack -G ZIP >/dev/null)
+  zip=$(find "$dir" -maxdepth 1 -name 'vexlat-*-windows-x86_64.zip' -print -quit)
+  [ -n "$zip" ] || { echo "cpack made no zip in $dir" >&2; return 1; }
+  rm -rf "$dir/zip-check"
+  /usr/bin/python3 -m zipfile -e "$zip" "$dir/zip-check"
+  echo "$(cd "$dir" && pwd)/zip-check/$(basename "$zip" .zip)"
+}
+
+# The release zip: its files, and vexlat.exe -version run from it as it is.
+windows_check_zip() {
+  local dir=$1 unpacked file version
+  unpacked=$(windows_unpacked_zip "$dir")
+  for file in vexlat.exe libcurl.dll LICENSE README.txt third-party/curl.txt third-party/utf8proc.txt \
+    third-party/nlohmann-json.txt third-party/mingw-w64-runtime.txt third-party/gcc-runtime.txt; do
+    [ -s "$unpacked/$file" ] || { echo "the release zip lacks $file" >&2; return 1; }
+  done
+  version=$(windows_wine_env "$dir" && cd "$unpacked" && wine ./vexlat.exe -version | tr -d '\r')
+  [ "$version" = "$(sed -n 's/^project(vexlat VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
+    { echo "vexlat.exe -version from the zip printed '$version'" >&2; return 1; }
+  echo " release zip: $(basename "$unpacked").zip, -version: $version"
+}
+
+# A second build against the sandbox's address (the DLL taken from the first
+# build), its zip unpacked, and the headless pull under wine from it.
+windows_headless_pull() {
+  local dir=$1 port=$2 pulldir=$1-sandbox unpacked
+  cmake -S . -B "$pulldir" -G Ninja -DVEXLAT_WERROR=ON "${windows_configure[@]}" \
+    -DVEXLAT_TESTS=OFF -DVEXLAT_BASE_URL="https://localhost:${port}/api" \
+    -DVEXLAT_WINDOWS_CURL_DLL="$(cd "$dir" && pwd)/libcurl.dll" >/dev/null
+  cmake --build "$pulldir" -j "$(nproc)"
+  unpacked=$(windows_unpacked_zip "$pulldir")
+  (
+    windows_wine_env "$dir"
+    VEXLAT_WINDOWS_DIR="$unpacked" VEXLAT_E2E_PORT="$port" \
+      /usr/bin/python3 -m pytest -q -p no:cacheprovider -m windows tests/e2e
+  )
+}
+
+# The runtime's console side: the example program of the first build in a real
+# pseudo-terminal under wine.
+windows_console() {
+  local dir=$1
+  (
+    windows_wine_env "$dir"
+    VEXLAT_WINDOWS_BUILD_DIR="$(cd "$dir" && pwd)" \
+      /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_windows_console.py
   )
 }
 
@@ -56,11 +121,10 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   source scripts/deps.sh
   windows_prepare
   dir=${1:-build/windows}
-  launchers=()
-  if command -v ccache >/dev/null; then
-    launchers=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S . -B "$dir" -G Ninja -DVEXLAT_WERROR=ON "${windows_configure[@]}" "${launchers[@]}" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DVEXLAT_WERROR=ON "${windows_configure[@]}" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
   windows_check_and_test "$dir"
+  windows_check_zip "$dir"
+  windows_console "$dir"
+  windows_headless_pull "$dir" "${VEXLAT_E2E_PORT:-47631}"
 fi

@@ -30,6 +30,21 @@ USAGE = ("Usage of vexlat:\n  -version\n    \tprint version\n"
          "  pull\n    \tpull the translations without the interface (for scripts and CI)\n")
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "windows: runs vexlat.exe under wine (the Windows lane, pytest -m windows)")
+
+
+def pytest_collection_modifyitems(config, items):
+    """The Windows build's tests need vexlat.exe and wine: they run only when a
+    marker expression names them (-m windows), and show as deselected otherwise."""
+    if "windows" in config.getoption("markexpr"):
+        return
+    windows = [item for item in items if item.get_closest_marker("windows")]
+    if windows:
+        config.hook.pytest_deselected(items=windows)
+        items[:] = [item for item in items if not item.get_closest_marker("windows")]
+
+
 @pytest.fixture(scope="session")
 def sandbox_session():
     if not BINARY.exists():

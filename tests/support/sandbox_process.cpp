@@ -1,48 +1,18 @@
 #include "tests/support/sandbox_process.hpp"
 
 #include <curl/curl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fcntl.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <stdexcept>
 
 #include "internal/core/network/curl_library.hpp"
-
-extern char** environ;
+#include "tests/support/sandbox_launch.hpp"
 
 namespace vexlat::testsupport {
 
 namespace {
-
-// Reads "KEY=value" lines from the sandbox until READY.
-std::vector<std::string> readUntilReady(int fd) {
-  std::vector<std::string> lines;
-  std::string pending;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 500) <= 0) continue;
-    char buffer[512];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    pending.append(buffer, static_cast<size_t>(n));
-    for (auto eol = pending.find('\n'); eol != std::string::npos; eol = pending.find('\n')) {
-      lines.push_back(pending.substr(0, eol));
-      pending.erase(0, eol + 1);
-      if (lines.back() == "READY") return lines;
-    }
-  }
-  throw std::runtime_error("the sandbox did not report READY");
-}
 
 size_t appendTo(char* data, size_t size, size_t count, void* userp) {
   static_cast<std::string*>(userp)->append(data, size * count);
@@ -57,48 +27,20 @@ SandboxProcess& SandboxProcess::Shared() {
 }
 
 SandboxProcess::SandboxProcess() {
-  const std::string script = std::string(VEXLAT_SOURCE_DIR) + "/tools/sandbox/sandbox.py";
-  // Our end of the sandbox's stdin stays open (close-on-exec) until this
-  // process ends, however it ends; the sandbox then sees EOF and stops.
-  int fds[2], input[2];
-  if (pipe2(fds, O_CLOEXEC) != 0 || pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  const char* argv[] = {"/usr/bin/python3", script.c_str(), "--port", "0", "--exit-on-stdin-eof",
-                        "--proxy-port", "0", nullptr};
-  const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  close(input[0]);
-  stdinWriter_ = input[1];
-  if (rc != 0) {
-    close(fds[0]);
-    throw std::runtime_error("cannot start the sandbox");
-  }
-  const auto lines = readUntilReady(fds[0]);
-  close(fds[0]);  // the sandbox prints nothing more
-  for (const auto& line : lines) {
+  for (const auto& line : LaunchSandbox(launch_)) {
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "SSL_CERT_FILE") caFile_ = value;
+    if (key == "SSL_CERT_FILE") caFile_ = SandboxPath(value);
     if (key == "BASE_URL") baseUrl_ = value;
     if (key == "PROXY_URL") proxyAddress_ = value.substr(value.find("//") + 2);
   }
   origin_ = baseUrl_.substr(0, baseUrl_.rfind("/api"));
-  setenv("SSL_CERT_FILE", caFile_.c_str(), 1);
-  unsetenv("SSL_CERT_DIR");
+  SetEnvironment("SSL_CERT_FILE", caFile_.c_str());
+  SetEnvironment("SSL_CERT_DIR", nullptr);
 }
 
-SandboxProcess::~SandboxProcess() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  close(stdinWriter_);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-}
+SandboxProcess::~SandboxProcess() { StopSandbox(launch_); }
 
 std::string SandboxProcess::UntrustedCaFile() const {
   return std::filesystem::path(caFile_).replace_filename("untrusted-ca.pem").string();
@@ -165,9 +107,13 @@ std::vector<LoggedRequest> SandboxProcess::Log() {
 }
 
 ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vexlat-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device random;
+  const auto temp = std::filesystem::temp_directory_path();
+  for (int attempt = 0; path_.empty(); ++attempt) {
+    if (attempt == 100) throw std::runtime_error("no fresh folder for the test");
+    const auto candidate = temp / ("vexlat-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) path_ = candidate.string();
+  }
   previous_ = std::filesystem::current_path().string();
   std::filesystem::current_path(path_);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
 // Test support: the local sandbox service, started once per test process.
 namespace vexlat::testsupport {
+
+// The running sandbox as the system keeps track of it (sandbox_launch.hpp).
+struct SandboxLaunch;
 
 struct LoggedRequest {
   std::string path;
@@ -17,8 +19,9 @@ struct LoggedRequest {
 
 class SandboxProcess {
  public:
-  // Starts tools/sandbox/sandbox.py on a free port on first use and points
-  // SSL_CERT_FILE at its CA; stopped when the process exits.
+  // Starts tools/sandbox/sandbox.py on a free port on first use (for the
+  // Windows build under wine: finds the one the test run started on the
+  // host) and points SSL_CERT_FILE at its CA; stopped when the process exits.
   static SandboxProcess& Shared();
 
   const std::string& BaseUrl() const { return baseUrl_; }
@@ -45,13 +48,16 @@ class SandboxProcess {
   SandboxProcess();
   std::string control(const char* method, const std::string& path, const std::string& body);
 
-  pid_t pid_ = -1;
-  int stdinWriter_ = -1;
+  SandboxLaunch* launch_ = nullptr;
   std::string baseUrl_;
   std::string origin_;  // scheme, host and port
   std::string caFile_;
   std::string proxyAddress_;
 };
+
+// Sets an environment variable of this process, or removes it when `value`
+// is nullptr, where libcurl reads it too.
+void SetEnvironment(const char* name, const char* value);
 
 // A fresh folder made the working directory for one test; removed afterwards.
 class ScratchDir {

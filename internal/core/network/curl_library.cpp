@@ -1,9 +1,9 @@
 #include "internal/core/network/curl_library.hpp"
 
-#include <dlfcn.h>
-
 #include <mutex>
 #include <string>
+
+#include "internal/core/network/library_loader.hpp"
 
 // The stable name of libcurl's shared library on the target system.
 #ifndef VEXLAT_LIBCURL_FILE
@@ -14,37 +14,41 @@ namespace vexlat::network {
 
 namespace {
 
-std::string loaderError(const char* fallback) {
-  const char* text = dlerror();
-  return std::string("libcurl could not be loaded: ") + (text != nullptr ? text : fallback);
+std::unexpected<Error> loadFailure(const Error& loader) {
+  return Fail("libcurl could not be loaded: " + loader.text);
 }
 
-// Looks `name` up in `library` into `function`; false, with the loader's text
-// left for dlerror(), when it is missing.
+// Looks `name` up in `library` into `function`; the loader's text when it is missing.
 template <class Function>
-bool find(void* library, const char* name, Function& function) {
-  dlerror();  // clear an earlier, unrelated error
-  void* symbol = dlsym(library, name);
-  if (symbol == nullptr) return false;
-  // POSIX guarantees that a function's address survives the trip through void*.
-  function = reinterpret_cast<Function>(symbol);
-  return true;
+Status find(LoadedLibrary* library, const char* name, Function& function) {
+  auto found = FindFunction(library, name);
+  if (!found) return std::unexpected(std::move(found.error()));
+  function = reinterpret_cast<Function>(*found);
+  return {};
 }
 
-bool findAll(void* library, CurlLibrary& curl) {
-  return find(library, "curl_global_init", curl.global_init) &&
-         find(library, "curl_easy_strerror", curl.easy_strerror) &&
-         find(library, "curl_easy_init", curl.easy_init) && find(library, "curl_easy_perform", curl.easy_perform) &&
-         find(library, "curl_easy_cleanup", curl.easy_cleanup) && find(library, "curl_url", curl.url) &&
-         find(library, "curl_url_set", curl.url_set) && find(library, "curl_url_cleanup", curl.url_cleanup) &&
-         find(library, "curl_url_strerror", curl.url_strerror) &&
-         find(library, "curl_slist_append", curl.slist_append) &&
-         find(library, "curl_slist_free_all", curl.slist_free_all) &&
-         find(library, "curl_share_init", curl.share_init) &&
-         find(library, "curl_share_cleanup", curl.share_cleanup) &&
-         find(library, "curl_easy_setopt", curl.easy_setopt_variadic) &&
-         find(library, "curl_easy_getinfo", curl.easy_getinfo_variadic) &&
-         find(library, "curl_share_setopt", curl.share_setopt_variadic);
+Status findAll(LoadedLibrary* library, CurlLibrary& curl) {
+  Status status;
+  auto look = [&](const char* name, auto& function) {
+    if (status) status = find(library, name, function);
+  };
+  look("curl_global_init", curl.global_init);
+  look("curl_easy_strerror", curl.easy_strerror);
+  look("curl_easy_init", curl.easy_init);
+  look("curl_easy_perform", curl.easy_perform);
+  look("curl_easy_cleanup", curl.easy_cleanup);
+  look("curl_url", curl.url);
+  look("curl_url_set", curl.url_set);
+  look("curl_url_cleanup", curl.url_cleanup);
+  look("curl_url_strerror", curl.url_strerror);
+  look("curl_slist_append", curl.slist_append);
+  look("curl_slist_free_all", curl.slist_free_all);
+  look("curl_share_init", curl.share_init);
+  look("curl_share_cleanup", curl.share_cleanup);
+  look("curl_easy_setopt", curl.easy_setopt_variadic);
+  look("curl_easy_getinfo", curl.easy_getinfo_variadic);
+  look("curl_share_setopt", curl.share_setopt_variadic);
+  return status;
 }
 
 Result<CurlLibrary> loadAndSetUp() {
@@ -57,14 +61,12 @@ Result<CurlLibrary> loadAndSetUp() {
 }  // namespace
 
 Result<CurlLibrary> LoadCurlLibrary(const char* file) {
-  // RTLD_NOW: a dependency that cannot be resolved fails here, not mid-request.
-  void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return Fail(loaderError("unknown error"));
+  auto library = OpenLibrary(file);
+  if (!library) return loadFailure(library.error());
   CurlLibrary curl;
-  if (!findAll(library, curl)) {
-    auto failure = Fail(loaderError("a function is missing"));
-    dlclose(library);
-    return failure;
+  if (auto found = findAll(*library, curl); !found) {
+    CloseLibrary(*library);
+    return loadFailure(found.error());
   }
   return curl;
 }

@@ -13,6 +13,7 @@
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/network/curl_library.hpp"
 #include "internal/core/network/curl_share.hpp"
+#include "internal/core/network/trust_store.hpp"
 
 namespace vexlat::network {
 
@@ -107,14 +108,14 @@ size_t onBody(char* data, size_t size, size_t count, void* userp) {
 }
 
 // The trust store: a CA file or folder named by the environment, as OpenSSL
-// reads them, in place of the built-in one of the same kind.
+// reads them, in place of the built-in one of the same kind (no folder where
+// the system's TLS reads none).
 CURLcode setTrustStore(const CurlLibrary& curl, CURL* easy) {
   const char* file = std::getenv("SSL_CERT_FILE");
   if (file != nullptr && *file != '\0') {
     if (CURLcode rc = curl.easy_setopt(easy, CURLOPT_CAINFO, file); rc != CURLE_OK) return rc;
   }
-  const char* dir = std::getenv("SSL_CERT_DIR");
-  if (dir != nullptr && *dir != '\0') {
+  if (const char* dir = CaFolderFromEnvironment(); dir != nullptr) {
     if (CURLcode rc = curl.easy_setopt(easy, CURLOPT_CAPATH, dir); rc != CURLE_OK) return rc;
   }
   return CURLE_OK;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -195,12 +197,15 @@ TEST_F(GetTest, StopsAStalledBodyAtTheTimeLimit) {
 
 TEST_F(GetTest, RefusesACertificateFromAnotherCa) {
   const std::string trusted = sandbox().CaFile();
-  setenv("SSL_CERT_FILE", sandbox().UntrustedCaFile().c_str(), 1);
+  testsupport::SetEnvironment("SSL_CERT_FILE", sandbox().UntrustedCaFile().c_str());
   domain::Version version;
   auto status = GetFrom(base(), versionPath, version);
-  setenv("SSL_CERT_FILE", trusted.c_str(), 1);
+  testsupport::SetEnvironment("SSL_CERT_FILE", trusted.c_str());
   ASSERT_FALSE(status);
-  EXPECT_NE(status.error().text.find("certificate"), std::string::npos) << status.error().text;
+  // OpenSSL says "certificate"; Schannel names CertGetCertificateChain.
+  std::string text = status.error().text;
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(text.find("certificate"), std::string::npos) << status.error().text;
   EXPECT_TRUE(sandbox().Log().empty()) << "no request went over the untrusted connection";
 }
 
@@ -225,10 +230,10 @@ TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
     sandbox().ClearProxyLog();
     sandbox().ClearLog();
     const std::string proxy = std::string("http://") + row.userinfo + sandbox().ProxyAddress();
-    setenv("https_proxy", proxy.c_str(), 1);
+    testsupport::SetEnvironment("https_proxy", proxy.c_str());
     domain::Version version;
     auto status = GetFrom(base(), versionPath, version);
-    unsetenv("https_proxy");
+    testsupport::SetEnvironment("https_proxy", nullptr);
     sandbox().SetProxy("{}");
 
     const auto connects = sandbox().ProxyLog();

@@ -1,0 +1,73 @@
+// Console control events and crashes on Windows (CMake picks this file; POSIX
+// systems get a sibling).
+#include <windows.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "internal/core/file/live_temporaries.hpp"
+#include "internal/tui/controller/stop_signals.hpp"
+
+namespace vexlat::tui::controller {
+namespace {
+
+std::atomic<bool> stopping{false};
+LPTOP_LEVEL_EXCEPTION_FILTER earlierFilter = nullptr;
+
+void removeTemporaries() {
+  file::BeginQuitting();  // first, so that no temporary file appears after the removal
+  file::RemoveLiveTemporaries();
+}
+
+// The exit status a POSIX system gives for the same way out: Ctrl+C and
+// Ctrl+Break interrupt (SIGINT), a closed console hangs up (SIGHUP), a log-off
+// or shut-down terminates (SIGTERM).
+DWORD statusOf(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      return 128 + 2;
+    case CTRL_CLOSE_EVENT:
+      return 128 + 1;
+    default:
+      return 128 + 15;
+  }
+}
+
+// Runs on a thread of its own that the system starts, maybe while the pull is
+// inside a request or a write. A process that ignored Ctrl+C at start (a
+// console program started in a new process group) never gets CTRL_C_EVENT.
+BOOL WINAPI onControl(DWORD event) {
+  if (stopping.exchange(true)) {
+    for (;;) Sleep(INFINITE);  // another thread is already ending the process
+  }
+  removeTemporaries();
+  // At once, without the libraries' detach code, which may wait for locks
+  // that the interrupted request holds.
+  TerminateProcess(GetCurrentProcess(), statusOf(event));
+  return TRUE;
+}
+
+// Then the crash goes on as it would have: to the filter installed before
+// (the one that keeps crash reports away), else to the system.
+LONG WINAPI onCrash(EXCEPTION_POINTERS* crash) {
+  removeTemporaries();
+  return earlierFilter != nullptr ? earlierFilter(crash) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// abort() (std::terminate's end) goes through the C runtime's signal, not an exception.
+void onAbort(int sig) {
+  removeTemporaries();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  SetConsoleCtrlHandler(onControl, TRUE);
+  earlierFilter = SetUnhandledExceptionFilter(onCrash);
+  std::signal(SIGABRT, onAbort);
+}
+
+}  // namespace vexlat::tui::controller
