@@ -19,6 +19,7 @@
 #include "internal/core/file/scratch_folder_test.hpp"
 #include "internal/core/file/windows_access_test.hpp"
 #include "internal/core/file/windows_file.hpp"
+#include "tests/support/rerun_self_windows.hpp"
 
 // The Windows side of the file helpers, on the real system calls (under wine
 // on the build machine).
@@ -218,26 +219,7 @@ TEST_F(WindowsFileTest, TheListRefusesWhatItCannotHold) {
 
 // Runs this test binary again with only `filter`, in `folder`; its exit code.
 DWORD runChild(const std::string& filter, const fs::path& folder) {
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  EXPECT_GT(length, 0u);
-  std::wstring command = L"\"" + std::wstring(self, length) + L"\" --gtest_filter=" +
-                         std::wstring(filter.begin(), filter.end());
-  SetEnvironmentVariableW(L"VEXLAT_TEST_CHILD_FOLDER", folder.wstring().c_str());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                      &startup, &process);
-  SetEnvironmentVariableW(L"VEXLAT_TEST_CHILD_FOLDER", nullptr);
-  EXPECT_TRUE(started) << GetLastError();
-  if (!started) return 255;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 255;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return status;
+  return vexlat::testing::RerunSelf(filter, {{L"VEXLAT_TEST_CHILD_FOLDER", folder.wstring()}});
 }
 
 // The exit hook's work, in a process of its own (quitting cannot be undone):

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "internal/core/file/folder_walk.hpp"
 #include "internal/core/file/live_temporaries.hpp"
 #include "internal/tui/controller/stop_signals.hpp"
+#include "tests/support/rerun_self_windows.hpp"
 
 namespace vexlat::tui::controller {
 namespace {
@@ -22,28 +24,11 @@ namespace fs = std::filesystem;
 constexpr const char* kFolder = "VEXLAT_TEST_STOP_FOLDER";
 constexpr const char* kCrash = "VEXLAT_TEST_STOP_CRASH";
 
-// The child's exit code, for the crash named `crash`.
+// The child's exit code, for the crash named `crash` (ASCII).
 DWORD runChild(const fs::path& folder, const char* crash) {
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self, length) + L"\" --gtest_filter=StopSignalsWindowsChild.*";
-  SetEnvironmentVariableW(L"VEXLAT_TEST_STOP_FOLDER", folder.wstring().c_str());
-  SetEnvironmentVariableA(kCrash, crash);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const bool started =
-      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-  SetEnvironmentVariableW(L"VEXLAT_TEST_STOP_FOLDER", nullptr);
-  SetEnvironmentVariableA(kCrash, nullptr);
-  EXPECT_TRUE(started) << GetLastError();
-  if (!started) return 255;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 255;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return status;
+  const auto wide = [](std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); };
+  return vexlat::testing::RerunSelf("StopSignalsWindowsChild.*",
+                                    {{wide(kFolder), folder.wstring()}, {wide(kCrash), wide(crash)}});
 }
 
 TEST(StopSignalsWindowsTest, ACrashEndsAsTheCrashAndLeavesNoTemporaryFile) {
