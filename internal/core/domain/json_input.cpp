@@ -84,13 +84,11 @@ void JsonInput::popTracked() {
   } else if (c == '"') {
     // A quote is always the last byte of its chunk, so a skip starts right after it.
     inString_ = true;
-    // Right after a word that is not a whole literal, the quote is the byte the
-    // library's literal fails at, and its token still quotes what came before.
-    if (word_.empty() || word_ == "true" || word_ == "false" || word_ == "null") quotedSkip_.reset();
+    if (startsToken()) quotedSkip_.reset();
     if (lastOutside_ == ':') skipBody();
     lastOutside_ = '"';
   } else if (c > ' ') {  // not white space
-    if (c == '-' || (c >= '0' && c <= '9')) quotedSkip_.reset();
+    if ((c == '-' || (c >= '0' && c <= '9')) && startsToken()) quotedSkip_.reset();
     lastOutside_ = static_cast<char>(c);
   }
   if (!inString_ && c >= 'a' && c <= 'z') {
@@ -99,6 +97,13 @@ void JsonInput::popTracked() {
     word_.clear();
   }
   if (chunk_.empty()) fill();
+}
+
+// Right after a word that is not a whole literal, a quote, a digit or a minus
+// is the byte the library's literal fails at, not the start of a string or a
+// number, and the literal's token still quotes what came before.
+bool JsonInput::startsToken() const {
+  return word_.empty() || word_ == "true" || word_ == "false" || word_ == "null";
 }
 
 // At the first byte of a member's string value: passes a long body that stands

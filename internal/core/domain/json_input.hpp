@@ -99,6 +99,7 @@ class JsonInput {
   void popTracked();
   void fill();
   void skipBody();
+  bool startsToken() const;
 
   std::string owned_;         // the text, while it is owned and its buffer not given away
   std::string unread_;        // what was left to read when the buffer was given away

@@ -388,6 +388,9 @@ TEST(JsonRead, ErrorsAfterLongStringsKeepTheLibraryPositions) {
       "{\"name\":\"" + longText + "\" ,tru}",
       "{\"name\":\"" + longText + "\"}n\"x",  // a literal that fails at a quote
       "{\"name\":\"" + longText + "\"}null\"x\"",
+      "{\"name\":\"" + longText + "\"t5}",  // a literal that fails at a digit
+      "{\"name\":\"" + longText + "\"n-1}",  // or at a minus
+      "{\"name\":\"" + longText + "\"}true5",  // a whole literal, then a number
       "{\"name\":\"" + longText + "\"}\x01",
       "{\"name\":\"" + longText + "\"} \"" + longText + "\"",
   };
