@@ -27,6 +27,28 @@ static_assert(vk::kBack == VK_BACK && vk::kTab == VK_TAB && vk::kReturn == VK_RE
               vk::kRight == VK_RIGHT && vk::kDown == VK_DOWN && vk::kInsert == VK_INSERT &&
               vk::kDelete == VK_DELETE && vk::kF1 == VK_F1 && vk::kF12 == VK_F12);
 
+namespace {
+
+// The console's modes and code page as found, and which of them the run
+// changed: what every way out puts back.
+struct SavedConsole {
+  bool inputModeSet = false;
+  bool outputModeSet = false;
+  bool codePageSet = false;
+  DWORD inputMode = 0;
+  DWORD outputMode = 0;
+  UINT codePage = 0;
+};
+
+// Plain system calls only: the crash paths and the control handler call it too.
+void putBack(HANDLE input, HANDLE output, const SavedConsole& saved) {
+  if (saved.codePageSet) SetConsoleOutputCP(saved.codePage);
+  if (saved.outputModeSet) SetConsoleMode(output, saved.outputMode);
+  if (saved.inputModeSet) SetConsoleMode(input, saved.inputMode);
+}
+
+}  // namespace
+
 struct TerminalGuard::State {
   int outputFd = -1;
   HANDLE input = INVALID_HANDLE_VALUE;
@@ -34,12 +56,7 @@ struct TerminalGuard::State {
   bool ownsInput = false;
   bool outputIsConsole = false;
   bool active = false;
-  bool inputModeSet = false;
-  bool outputModeSet = false;
-  bool codePageSet = false;
-  DWORD savedInputMode = 0;
-  DWORD savedOutputMode = 0;
-  UINT savedCodePage = 0;
+  SavedConsole saved;
   ConsoleInputTranslator translator;
 };
 
@@ -57,12 +74,7 @@ struct CrashState {
   std::atomic<bool> armed{false};
   HANDLE input = INVALID_HANDLE_VALUE;
   HANDLE output = INVALID_HANDLE_VALUE;
-  bool inputModeSet = false;
-  bool outputModeSet = false;
-  bool codePageSet = false;
-  DWORD inputMode = 0;
-  DWORD outputMode = 0;
-  UINT codePage = 0;
+  SavedConsole saved;
 };
 CrashState crash;
 
@@ -118,9 +130,7 @@ HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 void restoreFromCrash() {
   if (!crash.armed.exchange(false)) return;
   writeAll(crash.output, kTerminalCrashTeardown.data(), kTerminalCrashTeardown.size());
-  if (crash.codePageSet) SetConsoleOutputCP(crash.codePage);
-  if (crash.outputModeSet) SetConsoleMode(crash.output, crash.outputMode);
-  if (crash.inputModeSet) SetConsoleMode(crash.input, crash.inputMode);
+  putBack(crash.input, crash.output, crash.saved);
 }
 
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info) {
@@ -163,12 +173,7 @@ BOOL WINAPI onControl(DWORD type) {
 void armCrashRestore(const TerminalGuard::State& t) {
   crash.input = t.input;
   crash.output = t.output;
-  crash.inputModeSet = t.inputModeSet;
-  crash.outputModeSet = t.outputModeSet;
-  crash.codePageSet = t.codePageSet;
-  crash.inputMode = t.savedInputMode;
-  crash.outputMode = t.savedOutputMode;
-  crash.codePage = t.savedCodePage;
+  crash.saved = t.saved;
   // A control event from before this run is stale.
   pendingControl.store(0);
   ResetEvent(controlEvent);
@@ -246,28 +251,28 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
     t.ownsInput = true;
   }
   // Keys come only from a console's input records.
-  if (!GetConsoleMode(t.input, &t.savedInputMode)) return std::string("the input is not a console");
+  if (!GetConsoleMode(t.input, &t.saved.inputMode)) return std::string("the input is not a console");
   // Raw: no line editing or echo, Ctrl+C as a key, buffer-size events, and
   // keys as records (virtual-terminal input is left off: the translation
   // serves every console, wine's included). Mouse input stays as it was: its
   // records are ignored, and wine's console on a terminal reads no keys at
   // all without it.
-  const DWORD raw = (t.savedInputMode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+  const DWORD raw = (t.saved.inputMode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
                                                              ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT)) |
                     ENABLE_WINDOW_INPUT;
   if (!SetConsoleMode(t.input, raw)) return lastErrorText("could not enter raw mode");
-  t.inputModeSet = true;
+  t.saved.inputModeSet = true;
 
-  t.outputIsConsole = GetConsoleMode(t.output, &t.savedOutputMode) != FALSE;
+  t.outputIsConsole = GetConsoleMode(t.output, &t.saved.outputMode) != FALSE;
   if (t.outputIsConsole) {
     // Line feeds move down only, as on a terminal in raw mode; a console
     // without that mode still draws, its frames end lines with CR LF.
-    const DWORD vt = t.savedOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+    const DWORD vt = t.saved.outputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
     if (!SetConsoleMode(t.output, vt | DISABLE_NEWLINE_AUTO_RETURN) && !SetConsoleMode(t.output, vt))
       return lastErrorText("could not turn on the console's virtual-terminal output");
-    t.outputModeSet = true;
-    t.savedCodePage = GetConsoleOutputCP();
-    if (t.savedCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) t.codePageSet = true;
+    t.saved.outputModeSet = true;
+    t.saved.codePage = GetConsoleOutputCP();
+    if (t.saved.codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) t.saved.codePageSet = true;
   }
   t.active = true;
   armCrashRestore(t);
@@ -283,18 +288,8 @@ void TerminalGuard::Restore() {
     crash.armed.store(false);  // this restores: the crash paths need not
     writeAll(t.output, kTerminalTeardown.data(), kTerminalTeardown.size());
   }
-  if (t.codePageSet) {
-    SetConsoleOutputCP(t.savedCodePage);
-    t.codePageSet = false;
-  }
-  if (t.outputModeSet) {
-    SetConsoleMode(t.output, t.savedOutputMode);
-    t.outputModeSet = false;
-  }
-  if (t.inputModeSet) {
-    SetConsoleMode(t.input, t.savedInputMode);
-    t.inputModeSet = false;
-  }
+  putBack(t.input, t.output, t.saved);
+  t.saved = SavedConsole{};
   if (wasActive) {
     // Only once the console is back: a close handler waiting for it returns,
     // and Windows, which holds its handler list while a handler runs, lets the
