@@ -48,7 +48,7 @@ enum class Step {
 
 // The setup wizard, run where no vexlat.json is: the key, the project, the
 // platform, the translations folder, then vexlat.json written.
-inline constexpr std::array setupWizard{Step::ApiKeyInput, Step::ProjectList,  Step::PlatformList,
+inline constexpr std::array setupWizard{Step::ApiKeyInput,           Step::ProjectList,  Step::PlatformList,
                                         Step::TranslationsPathInput, Step::GenerateConf, Step::Done};
 
 // The pull of a configured folder: the version check (a notice when the
