@@ -284,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Strictly inside the language folder: the target's elements begin with the
   // folder's (the translations path and the folder part up to its last "/").
   const std::string languageFolder = below.substr(0, below.size() - filename.size());
-  const std::string_view languageFolderText(languageFolder.substr(0, languageFolder.rfind('/') + 1));
+  const std::string languageFolderText = languageFolder.substr(0, languageFolder.rfind('/') + 1);
   const std::vector<Piece> inside = pieces(languageFolderText);
   if (inside.size() >= target.size()) __builtin_trap();
   for (std::size_t i = 0; i < inside.size(); ++i) {
