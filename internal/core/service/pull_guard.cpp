@@ -238,8 +238,7 @@ Status GuardDefaultPath(std::string_view defaultPath) {
   const auto refuse = [defaultPath](std::string_view why) {
     return Fail("The default path " + domain::Quoted(defaultPath) + " is not offered: " + std::string(why));
   };
-  if (defaultPath.find('\0') != std::string_view::npos) return refuse("its path holds a NUL byte");
-  if (auto why = badCharacter(defaultPath)) return refuse(*why);
+  if (auto why = badCharacter(defaultPath)) return refuse(*why);  // a NUL among the controls
   if (defaultPath.starts_with('/')) return refuse("it names a rooted path");
   for (const PathElement& e : SplitPath(defaultPath)) {
     if (e.name.empty()) continue;
