@@ -14,13 +14,15 @@ CASES = [
     ("internal/term/width.cpp", "internal/sys/utf8.hpp", None),
     ("internal/core/domain/json_string.cpp", "internal/sys/utf8.hpp", None),
     ("internal/sys/utf8.hpp", "internal/term/width.hpp", "term"),
-    ("internal/sys/utf8.hpp", "internal/core/error.hpp", "core/error"),
-    ("internal/term/printable.cpp", "internal/core/error.hpp", "core/error"),
+    ("internal/sys/utf8.hpp", "internal/core/error.hpp", "core"),
+    ("internal/term/printable.cpp", "internal/core/error.hpp", "core"),
     ("internal/term/printable.cpp", "internal/widgets/choice.hpp", "widgets"),
     ("internal/widgets/text_input.cpp", "internal/tui/styles/styles.hpp", "tui/styles"),
     ("internal/widgets/text_input.cpp", "internal/core/domain/records.hpp", "core/domain"),
     ("internal/core/error.hpp", "internal/core/domain/records.hpp", "core/domain"),
     ("internal/core/domain/json.hpp", "internal/core/error.hpp", None),
+    ("internal/core/file/file.cpp", "internal/core/path_elements.hpp", None),
+    ("internal/core/path_elements.hpp", "internal/core/file/file.hpp", "core/file"),
     ("internal/core/domain/json.hpp", "internal/core/file/file.hpp", "core/file"),
     ("internal/core/file/file.cpp", "internal/core/conf/conf.hpp", "core/conf"),
     ("internal/core/network/request.cpp", "internal/core/conf/conf.hpp", None),
@@ -79,7 +81,7 @@ class CheckTest(unittest.TestCase):
             broken = include_layers.check(root)
         self.assertEqual(len(broken), 1, broken)
         self.assertTrue(broken[0].startswith(
-            'internal/term/width.cpp:4: #include "internal/core/error.hpp": term may not include core/error'),
+            'internal/term/width.cpp:4: #include "internal/core/error.hpp": term may not include core '),
             broken[0])
 
 
