@@ -14,6 +14,8 @@ from layouts import expected_files
 
 SHOP = "prj-5f2a91"
 USER, PASSWORD = "pull er", "p@ss:w/rd%"
+# squid's Digest password file splits its lines at ":".
+DIGEST_USER, DIGEST_PASSWORD = "puller", "s3cr%t/@"
 
 pytestmark = pytest.mark.skipif(squid_proxy.available() is not None, reason=str(squid_proxy.available()))
 
@@ -27,14 +29,14 @@ def pull(workdir, env):
 @pytest.mark.parametrize("auth, tls, credentials, trust_proxy_ca, error", [
     ("basic", False, (USER, PASSWORD), False, None),
     ("basic", False, (USER, "wrong"), False, "CONNECT tunnel failed, response 407\n"),
-    ("digest", False, (USER, PASSWORD), False, None),
+    ("digest", False, (DIGEST_USER, DIGEST_PASSWORD), False, None),
     (None, True, None, True, None),
     ("basic", True, (USER, PASSWORD), True, None),
     # The proxy's CA left out: its certificate is refused like any other.
     (None, True, None, False, "SSL certificate problem"),
 ], ids=["basic", "basic-wrong-password", "digest-only", "https-proxy", "https-proxy-basic", "https-proxy-untrusted"])
 def test_a_pull_through_squid(sandbox, workdir, app_env, tmp_path, auth, tls, credentials, trust_proxy_ca, error):
-    with squid_proxy.Squid(auth=auth, users={USER: PASSWORD}, tls=tls) as squid:
+    with squid_proxy.Squid(auth=auth, users={USER: PASSWORD, DIGEST_USER: DIGEST_PASSWORD}, tls=tls) as squid:
         env = dict(app_env, https_proxy=squid.url(*(credentials or (None, None))))
         if trust_proxy_ca:
             # The service's CA and the proxy's, in the one file that replaces the system's store.
@@ -55,7 +57,7 @@ def test_a_pull_through_squid(sandbox, workdir, app_env, tmp_path, auth, tls, cr
             assert (workdir / relative).read_bytes() == content, relative
         assert f"TCP_TUNNEL/200 CONNECT localhost:{sandbox.port}" in access, access
         if credentials is not None:
-            assert f" {credentials[0].replace(' ', '%20')} " in access, access
+            assert f" {credentials[0]} [" in access, access  # the user squid let through
         assert sandbox.log(), "the service was reached through the tunnel"
     else:
         assert status == 1 and out == "", (status, out, err)
