@@ -8,7 +8,7 @@
 #include "internal/tui/controller/headless_text.hpp"
 #include "internal/tui/controller/standard_streams.hpp"
 #include "internal/tui/controller/stop_signals.hpp"
-#include "internal/tui/screens/version_check.hpp"
+#include "internal/tui/texts.hpp"
 
 namespace vexlat::tui::controller {
 namespace {
@@ -38,7 +38,7 @@ int RunHeadlessPull() {
   if (auto config = conf::Instance(); !config) return failure(config.error().text);
   if (const char* key = std::getenv("VEXLAT_API_KEY"); key != nullptr && *key != '\0') conf::SetApiKey(key);
 
-  const auto check = headlessVersionCheck(screens::versionCheckResult(service::GetLatestVersion()));
+  const auto check = headlessVersionCheck(texts::versionCheckResult(service::GetLatestVersion()));
   tell(check.notice);
   if (!check.goOn) return 1;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "internal/tui/screens/version_check.hpp"
+#include "internal/tui/texts.hpp"
 
 namespace vexlat::tui::controller {
 namespace {
@@ -38,7 +38,7 @@ TEST(HeadlessTextTest, VersionCheckOutcomes) {
        "bad\\x1b]0;x\\x07 one\ntwo\n", false},
   };
   for (const auto& c : cases) {
-    const auto check = headlessVersionCheck(screens::versionCheckResult(c.latest));
+    const auto check = headlessVersionCheck(texts::versionCheckResult(c.latest));
     EXPECT_EQ(check.notice, c.notice) << c.name;
     EXPECT_EQ(check.goOn, c.goOn) << c.name;
   }
