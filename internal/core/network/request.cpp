@@ -17,7 +17,6 @@
 #include "internal/core/network/curl_share.hpp"
 #include "internal/core/network/option_forms.hpp"
 #include "internal/core/network/trust_store.hpp"
-#include "internal/version.hpp"
 
 namespace vexlat::network {
 
@@ -194,8 +193,7 @@ CURLcode setCompression(const CurlLibrary& curl, CURL* easy) {
 // Names the client and its release, for proxies that refuse requests without
 // one and for the service to tell releases apart.
 CURLcode setUserAgent(const CurlLibrary& curl, CURL* easy) {
-  static const std::string userAgent = "vexlat/" + std::string(versionString);
-  return curl.easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
+  return curl.easy_setopt(easy, CURLOPT_USERAGENT, VEXLAT_USER_AGENT);
 }
 
 }  // namespace
