@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -15,8 +16,23 @@
 namespace vexlat::file {
 namespace {
 
+// A seed from the system's random device, mixed with the clock and the process
+// so that names differ even without one. Not std::random_device: the C++ runtime
+// linked into the program would then reference arc4random, a glibc 2.36 symbol,
+// and keep the package off systems with glibc 2.35.
+std::uint32_t randomSeed() {
+  std::uint32_t seed = 0;
+  if (const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    if (::read(fd, &seed, sizeof seed) != static_cast<ssize_t>(sizeof seed)) seed = 0;
+    ::close(fd);
+  }
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return seed ^ static_cast<std::uint32_t>(now) ^ static_cast<std::uint32_t>(now >> 32) ^
+         (static_cast<std::uint32_t>(::getpid()) << 16);
+}
+
 std::uint32_t randomNumber() {
-  thread_local std::mt19937 engine{std::random_device{}()};
+  thread_local std::mt19937 engine{randomSeed()};
   return static_cast<std::uint32_t>(engine());
 }
 
