@@ -98,7 +98,7 @@ int runRows(const fs::path& base, const Row* rows, int count) {
     if (row.quit == Quit::Before) BeginQuitting();
     if (row.quit == Quit::DuringTheWrite) testseam::duringNextSync = [] { BeginQuitting(); };
     const std::string content(row.newSize, 'n');
-    auto r = SaveBase64ToFile(base64Of(row.newSize, 'n'), work.string() + "/", "locales/" + name);
+    auto r = SaveBase64ToFile(base64Of(row.newSize, 'n'), work.string() + "/", {"locales", name});
     const std::string now = readAll(tiny / "good.json");
     std::string why;
     if (row.errorStart == nullptr && !r) why = "failed: " + r.error().text;

@@ -1,52 +1,67 @@
 #include "internal/core/file/file.hpp"
 
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "internal/core/file/base64.hpp"
-#include "internal/core/file/folder_walk.hpp"
-#include "internal/core/file/fs_path.hpp"
-#include "internal/core/file/sys_error.hpp"
-#include "internal/core/file/temp_file.hpp"
+#include "internal/core/file/disk.hpp"
 #include "internal/core/path_elements.hpp"
 
+// The flow of each write and read, the same on every system; what differs
+// per system is behind disk.hpp.
 namespace vexlat::file {
 namespace {
 
+// `elements` joined with "/".
+std::string joined(std::span<const std::string> elements) {
+  std::string path;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) path.push_back('/');
+    path.append(elements[i]);
+  }
+  return path;
+}
+
 // What the file system would refuse with ENAMETOOLONG, refused before any of
-// it is touched, with the path shortened in the text.
-Status checkPathLimits(std::string_view path) {
+// it is touched, with the path shortened in the text. `target` is the
+// containing folder as written followed by `elements`, the path below it.
+Status checkPathLimits(std::string_view target, std::string_view containingFolder,
+                       std::span<const std::string> elements) {
   const auto shown = [](std::string_view text) {
     constexpr std::size_t kShown = 80;
     return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
   };
-  if (path.size() >= kPathMax) {
-    return Fail("The path " + shown(path) + " is too long: " + std::to_string(path.size()) +
+  if (target.size() >= kPathMax) {
+    return Fail("The path " + shown(target) + " is too long: " + std::to_string(target.size()) +
                 " bytes, the system takes fewer than " + std::to_string(kPathMax));
   }
-  for (const PathElement& e : SplitPath(path)) {
-    if (e.name.size() > kNameMax) {
-      return Fail("The name " + shown(e.name) + " is too long: " + std::to_string(e.name.size()) +
-                  " bytes, the system takes at most " + std::to_string(kNameMax));
-    }
+  const auto checkName = [&](std::string_view name) -> Status {
+    if (name.size() <= kNameMax) return {};
+    return Fail("The name " + shown(name) + " is too long: " + std::to_string(name.size()) +
+                " bytes, the system takes at most " + std::to_string(kNameMax));
+  };
+  // The user's folder has no elements of its own yet: split as the guard splits.
+  for (const PathElement& e : SplitPath(containingFolder)) {
+    if (auto st = checkName(e.name); !st) return st;
+  }
+  for (const std::string& name : elements) {
+    if (auto st = checkName(name); !st) return st;
   }
   return {};
 }
 
-// Whether `path` is a plain relative path: no leading "/", no empty, "." or ".." element.
-bool isCleanRelative(std::string_view path) {
-  for (const PathElement& e : SplitPath(path)) {
-    if (e.name.empty() || e.name == "." || e.name == "..") return false;
+// Whether `elements` make a plain relative path: no empty, "." or ".."
+// element, none that holds a "/" (which the walk would take as a folder of
+// its own, followed if a link).
+bool isCleanRelative(std::span<const std::string> elements) {
+  for (const std::string& name : elements) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
   }
   return true;
 }
 
 }  // namespace
-
-std::unexpected<Error> RefuseLink(std::string_view target, std::string_view link) {
-  return Fail("Refusing to write the file " + domain::Quoted(target) + ": " + domain::Quoted(link) +
-              " is a symbolic link, which is never followed");
-}
 
 Result<bool> Exists(const std::string& path) {
   // std::filesystem on every system: the C library's stat is not the same call
@@ -57,6 +72,29 @@ Result<bool> Exists(const std::string& path) {
   // A file where a folder should be is a fault of the path, not an absence.
   if (status.type() == std::filesystem::file_type::not_found && ec != std::errc::not_a_directory) return false;
   return Fail("stat " + domain::EscapedLineBreaks(path) + ": " + ec.message());
+}
+
+Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxBytes, std::string_view limitText) {
+  auto file = FileReader::Open(path);
+  if (!file) return std::unexpected(file.error());
+  // Judged on what was opened, before a byte is read.
+  auto length = file->RegularLength();
+  if (!length) return std::unexpected(length.error());
+  if (!*length) return Fail(path + " is not a regular file");
+  const std::string tooLarge = path + " is larger than " + std::string(limitText);
+  if (**length > maxBytes) return Fail(tooLarge);
+  std::string data;
+  data.reserve(static_cast<std::size_t>(**length));
+  char buffer[65536];
+  // Stops as soon as more than the bound has arrived: the file grew since it was checked.
+  while (data.size() <= maxBytes) {
+    auto read = file->Read(buffer);
+    if (!read) return std::unexpected(read.error());
+    if (*read == 0) break;
+    data.append(buffer, *read);
+  }
+  if (data.size() > maxBytes) return Fail(tooLarge);
+  return data;
 }
 
 Status WriteJsonTextFile(const std::string& path, std::string_view json) {
@@ -76,35 +114,32 @@ Status WriteJsonTextFile(const std::string& path, std::string_view json) {
 }
 
 Status SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
-                        const std::string& relativePath) {
+                        const std::vector<std::string>& elements) {
   if (base64.empty()) return Fail("empty base64 input");
+  const std::string relativePath = joined(elements);
   if (relativePath.empty()) return Fail("empty path");
   const std::string target = ShownPath(containingFolder, relativePath);
-  if (!isCleanRelative(relativePath)) {
+  if (!isCleanRelative(elements)) {
     return Fail("Refusing to write the file " + domain::Quoted(target) +
                 ": its path is not a plain path below its folder");
   }
-  if (auto st = checkPathLimits(target); !st) return st;
+  if (auto st = checkPathLimits(target, containingFolder, elements); !st) return st;
   auto bytes = DecodePayload(base64);
   if (!bytes) return std::unexpected(bytes.error());
 
-  const auto slash = relativePath.rfind('/');
-  const std::string folders = slash == std::string::npos ? "" : relativePath.substr(0, slash);
-  const std::string name = slash == std::string::npos ? relativePath : relativePath.substr(slash + 1);
+  const std::span<const std::string> folders(elements.data(), elements.size() - 1);
+  const std::string& name = elements.back();
   auto top = OpenFolder(containingFolder, true);
   if (!top) return std::unexpected(top.error());
   auto folder = WalkBelow(*top, containingFolder, folders, target);
   if (!folder) return std::unexpected(folder.error());
-  const std::string folderShown = ShownPath(containingFolder, folders);
+  const std::string folderShown = folders.empty() ? containingFolder : ShownPath(containingFolder, joined(folders));
 
   // The rename would replace a link at the target rather than follow it, but
   // a link there is as much the user's as one on the way: it is left alone.
   if (IsLinkIn(*folder, name)) return RefuseLink(target, target);
   TempFile temp;
-  if (auto made = temp.Create(*folder, folders.empty() ? containingFolder : folderShown, ".tmp-", false, name);
-      !made) {
-    return made;
-  }
+  if (auto made = temp.Create(*folder, folderShown, ".tmp-", false, name); !made) return made;
   if (auto written = temp.Write(*bytes); !written) return written;
   if (auto synced = temp.Sync(); !synced) return synced;
   if (auto closed = temp.Close(); !closed) return closed;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "internal/core/domain/records.hpp"
 #include "internal/core/file/file.hpp"
@@ -63,32 +64,49 @@ TEST_F(PortableFileTest, SaveBase64ChecksInputBeforePath) {
       {"YQ==", "", "/etc/x", "Refusing to write the file \"/etc/x" + notPlain},
   };
   for (const Row& row : rows) {
-    auto r = SaveBase64ToFile(row.base64, row.folder, row.path);
+    auto r = SaveBase64ToFile(row.base64, row.folder, ElementsOf(row.path));
     ASSERT_FALSE(r) << row.folder << row.path;
     EXPECT_EQ(r.error().text, row.error);
   }
+  // An element is one name: a "/" inside one would let the walk climb or follow a link.
+  const struct {
+    std::vector<std::string> elements;
+    std::string shown;
+  } smuggled[] = {
+      {{"../escaped"}, "out/../escaped"},
+      {{"a", "b/c.json"}, "out/a/b/c.json"},
+      {{"a/", "c.json"}, "out/a//c.json"},
+  };
+  for (const auto& row : smuggled) {
+    auto r = SaveBase64ToFile("YQ==", "out/", row.elements);
+    ASSERT_FALSE(r) << row.shown;
+    EXPECT_EQ(r.error().text, "Refusing to write the file \"" + row.shown + notPlain);
+  }
+  auto none = SaveBase64ToFile("YQ==", "out/", {});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().text, "empty path");
   EXPECT_TRUE(fs::is_empty(".")) << "nothing made, not even the containing folder";
 }
 
 TEST_F(PortableFileTest, SaveBase64FailuresLeaveNoTrace) {
   fs::create_directory("target");
   write("target/keep", "x");
-  auto folder = SaveBase64ToFile("YWJj", "", "target");
+  auto folder = SaveBase64ToFile("YWJj", "", {"target"});
   ASSERT_FALSE(folder);
   EXPECT_TRUE(folder.error().text.starts_with("rename .tmp-")) << folder.error().text;
   EXPECT_TRUE(fs::is_directory("target"));
   EXPECT_TRUE(leftovers().empty());
 
   write("afile", "x");
-  auto blocked = SaveBase64ToFile("YWJj", "", "afile/sub/out");
+  auto blocked = SaveBase64ToFile("YWJj", "", ElementsOf("afile/sub/out"));
   ASSERT_FALSE(blocked);
   EXPECT_EQ(blocked.error().text, "open afile: Not a directory");
   EXPECT_EQ(read("afile"), "x");
-  auto blockedAbove = SaveBase64ToFile("YWJj", "afile/sub/", "out");
+  auto blockedAbove = SaveBase64ToFile("YWJj", "afile/sub/", {"out"});
   ASSERT_FALSE(blockedAbove);
   EXPECT_EQ(blockedAbove.error().text, "mkdir afile: Not a directory");
 
-  auto bad = SaveBase64ToFile("!!!!", "new/", "out");
+  auto bad = SaveBase64ToFile("!!!!", "new/", {"out"});
   ASSERT_FALSE(bad);
   EXPECT_FALSE(fs::exists("new"));
 }

@@ -105,7 +105,7 @@ TEST_F(FileTest, FailedTempWriteKeepsTheTarget) {
   small.rlim_cur = 16;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   auto json = CreateFormatedJsonFile("conf.json", domain::Language{.Code = longName, .Name = "", .Main = false});
-  auto data = SaveBase64ToFile(longBase64, "", "data.bin");
+  auto data = SaveBase64ToFile(longBase64, "", {"data.bin"});
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
 
@@ -135,7 +135,7 @@ TEST_F(FileTest, SaveBase64WritesFoldersAndPermissions) {
       {"YWI=", "a/", "b/c.json", "ab"},  // replaces the earlier file whole
   };
   for (const Row& row : rows) {
-    auto r = SaveBase64ToFile(row.base64, row.folder, row.path);
+    auto r = SaveBase64ToFile(row.base64, row.folder, ElementsOf(row.path));
     const std::string path = row.folder + row.path;
     ASSERT_TRUE(r) << path << ": " << r.error().text;
     EXPECT_EQ(read(path), row.content) << path;
@@ -148,9 +148,9 @@ TEST_F(FileTest, SaveBase64WritesFoldersAndPermissions) {
   EXPECT_TRUE(leftovers().empty());
 
   ::umask(077);
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", "", "masked/f"));
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "", ElementsOf("masked/f")));
   EXPECT_EQ(mode("masked"), 0700u);
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", "top/", "f"));
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "top/", {"f"}));
   EXPECT_EQ(mode("top"), 0700u);
 }
 
@@ -181,7 +181,7 @@ TEST_F(FileTest, SaveBase64ModesFollowTheUmaskOrTheReplacedFile) {
       ASSERT_EQ(::chmod(name.c_str(), static_cast<mode_t>(row.before)), 0) << name;
     }
     ::umask(row.umask);
-    const auto r = SaveBase64ToFile("YQ==", "", name);
+    const auto r = SaveBase64ToFile("YQ==", "", ElementsOf(name));
     ::umask(022);
     ASSERT_TRUE(r) << name << ": " << r.error().text;
     EXPECT_EQ(read(name), "a") << name;
@@ -206,7 +206,7 @@ TEST_F(FileTest, SaveBase64RefusesPathsPastTheSystemLimits) {
       {std::string(NAME_MAX + 1, 'm'), "The name mmmm"},
   };
   for (const auto& row : rows) {
-    auto r = SaveBase64ToFile("YQ==", "", row.path);
+    auto r = SaveBase64ToFile("YQ==", "", ElementsOf(row.path));
     ASSERT_FALSE(r) << row.path.size();
     EXPECT_TRUE(r.error().text.starts_with(row.start)) << r.error().text;
     EXPECT_LT(r.error().text.size(), 200u);
@@ -216,10 +216,10 @@ TEST_F(FileTest, SaveBase64RefusesPathsPastTheSystemLimits) {
   std::string withinLimits;
   while (withinLimits.size() + 40 < PATH_MAX) withinLimits += "d/";  // room for the temporary name
   withinLimits += "f.json";
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", "", withinLimits));
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "", ElementsOf(withinLimits)));
   EXPECT_EQ(read(withinLimits), "a");
   std::string longest(NAME_MAX, 'n');
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", "x/", longest));
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "x/", ElementsOf(longest)));
   EXPECT_EQ(read("x/" + longest), "a");
 }
 
@@ -267,7 +267,7 @@ TEST_F(FileTest, SaveBase64MeetsLinksAndFifos) {
   };
   for (const Row& row : rows) {
     const std::string path = row.folder + row.path;
-    auto r = SaveBase64ToFile("YQ==", row.folder, row.path);
+    auto r = SaveBase64ToFile("YQ==", row.folder, ElementsOf(row.path));
     if (!row.error.empty()) {
       ASSERT_FALSE(r) << path;
       EXPECT_EQ(r.error().text, row.error);
@@ -306,7 +306,7 @@ TEST_F(FileTest, FallbackWriteNeverFollowsALink) {
   if (child == 0) {
     constexpr uid_t nobody = 65534;
     if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
-    ::_exit(SaveBase64ToFile("YQ==", "", "sticky/target.json") ? 1 : 0);
+    ::_exit(SaveBase64ToFile("YQ==", "", ElementsOf("sticky/target.json")) ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

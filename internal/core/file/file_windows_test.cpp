@@ -14,7 +14,7 @@
 
 #include "internal/core/domain/records.hpp"
 #include "internal/core/file/file.hpp"
-#include "internal/core/file/folder_walk.hpp"
+#include "internal/core/file/disk.hpp"
 #include "internal/core/file/live_temporaries.hpp"
 #include "internal/core/file/scratch_folder_test.hpp"
 #include "internal/core/file/windows_access_test.hpp"
@@ -70,7 +70,7 @@ TEST_F(WindowsFileTest, JsonFileIsTheOwnersAloneAndTranslationsInheritTheFolders
   EXPECT_EQ(read("vexlat.json"), "{\n  \"code\": \"en\",\n  \"name\": \"E\",\n  \"main\": true\n}");
   ExpectOwnerOnly("vexlat.json");
 
-  ASSERT_TRUE(SaveBase64ToFile("YWJj", "locales/", "fr/strings.json"));
+  ASSERT_TRUE(SaveBase64ToFile("YWJj", "locales/", ElementsOf("fr/strings.json")));
   EXPECT_EQ(read("locales/fr/strings.json"), "abc");
   const auto shared = accessListOf("locales/fr/strings.json");
   ASSERT_TRUE(shared->read);
@@ -98,7 +98,7 @@ TEST_F(WindowsFileTest, WritesBelowTheFolderAsTheUserWroteIt) {
       {"\u00e9t\u00e9/", "\u00fcber/f.json", "\u00e9t\u00e9/\u00fcber/f.json"},
   };
   for (const auto& row : rows) {
-    auto saved = SaveBase64ToFile("YWJj", row.folder, row.path);
+    auto saved = SaveBase64ToFile("YWJj", row.folder, ElementsOf(row.path));
     ASSERT_TRUE(saved) << row.folder << row.path << ": " << saved.error().text;
     const fs::path written = fs::path(std::u8string(row.shown.begin(), row.shown.end()));
     EXPECT_EQ(read(written), "abc") << row.shown;
@@ -127,7 +127,7 @@ TEST_F(WindowsFileTest, ReplacesAtomicallyAndFallsBackWithoutEmptyingTheTarget) 
       held = CreateFileW(L"target.json", GENERIC_READ, row.heldWith, nullptr, OPEN_EXISTING, 0, nullptr);
       ASSERT_NE(held, INVALID_HANDLE_VALUE) << row.name;
     }
-    auto saved = SaveBase64ToFile("bmV3", "", "target.json");
+    auto saved = SaveBase64ToFile("bmV3", "", {"target.json"});
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     EXPECT_EQ(!saved.has_value(), row.fails) << row.name;
     if (!saved) {
@@ -149,15 +149,15 @@ TEST_F(WindowsFileTest, AJunctionBelowTheFolderIsNeverFollowed) {
   const std::string refusal =
       "Refusing to write the file \"locales/shared/config\": \"locales/shared\" is a symbolic link, which is never "
       "followed";
-  auto below = SaveBase64ToFile("YQ==", "locales/", "shared/config");
+  auto below = SaveBase64ToFile("YQ==", "locales/", ElementsOf("shared/config"));
   ASSERT_FALSE(below);
   EXPECT_EQ(below.error().text, refusal);
-  auto atTarget = SaveBase64ToFile("YQ==", "locales/", "shared");
+  auto atTarget = SaveBase64ToFile("YQ==", "locales/", {"shared"});
   ASSERT_FALSE(atTarget);
   EXPECT_NE(atTarget.error().text.find("is a symbolic link"), std::string::npos) << atTarget.error().text;
   EXPECT_EQ(read(".git/config"), "[core]");
   // Named by the user as the containing folder, it is the user's choice.
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", "locales/shared/", "fr.json"));
+  ASSERT_TRUE(SaveBase64ToFile("YQ==", "locales/shared/", {"fr.json"}));
   EXPECT_EQ(read(".git/fr.json"), "a");
 }
 
@@ -264,7 +264,7 @@ TEST(WindowsFileChild, HoldsTemporariesThenQuits) {
   RemoveLiveTemporaries();
   LiveTemporary late;
   if (late.Create(*a, ".tmp-late") != -1 || errno != ECANCELED) failures |= 2;
-  if (SaveBase64ToFile("YQ==", (dir / "a").string() + "/", "f.json")) failures |= 4;
+  if (SaveBase64ToFile("YQ==", (dir / "a").string() + "/", {"f.json"})) failures |= 4;
   if (WriteJsonTextFile((dir / "b/vexlat.json").string(), "{}")) failures |= 8;
   if (fs::exists(dir / "a/.tmp-late")) failures |= 16;
   // Ends without closing a handle, as the exit hook's process does.

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "internal/core/file/folder_walk.hpp"
 
 // The process-wide list of temporary files that exist on disk right now, so
 // that every way out of the process (a quit, a signal, a crash) can remove
 // them: a copy of vexlat.json left behind holds the API key. The list has a
 // fixed size and is read without locks, so that a signal handler may walk it.
 namespace vexlat::file {
+
+class FolderHandle;  // disk.hpp
 
 // Async-signal-safe: removes every live temporary file (unlinkat in the folder
 // it was made in; on Windows by its open handle, the name going when the

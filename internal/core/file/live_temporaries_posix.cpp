@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "internal/core/file/disk.hpp"
+
 namespace vexlat::file {
 namespace {
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "internal/core/file/disk.hpp"
 #include "internal/core/file/file.hpp"
 
 namespace vexlat::file {
@@ -119,7 +120,7 @@ TEST_F(LiveTemporariesTest, OnceQuittingNothingNewIsMade) {
     LiveTemporary temp;
     if (temp.Create(a_, ".tmp-late") != -1 || errno != ECANCELED) failures |= 1;
     if (fs::exists(dir_ / "a/.tmp-late")) failures |= 2;
-    if (SaveBase64ToFile("YQ==", (dir_ / "a").string() + "/", "f.json")) failures |= 4;
+    if (SaveBase64ToFile("YQ==", (dir_ / "a").string() + "/", {"f.json"})) failures |= 4;
     if (WriteJsonTextFile((dir_ / "b/vexlat.json").string(), "{}")) failures |= 8;
     if (!fs::is_empty(dir_ / "a") || !fs::is_empty(dir_ / "b")) failures |= 16;
     ::_exit(failures);

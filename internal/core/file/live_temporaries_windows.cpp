@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "internal/core/file/disk.hpp"
 #include "internal/core/file/live_temporaries.hpp"
 #include "internal/core/file/windows_file.hpp"
 

@@ -7,9 +7,19 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "internal/core/path_elements.hpp"
+
 namespace vexlat::file {
+
+// `path` split into the elements the pull's guard hands to the writer.
+inline std::vector<std::string> ElementsOf(std::string_view path) {
+  std::vector<std::string> elements;
+  for (const PathElement& e : SplitPath(path)) elements.emplace_back(e.name);
+  return elements;
+}
 
 // A test that works in a fresh folder of its own, made the working folder, so
 // that relative paths behave as they do for the program; removed afterwards.

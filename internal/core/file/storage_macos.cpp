@@ -1,12 +1,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "internal/core/file/storage.hpp"
+#include <cstdint>
+
+#include "internal/core/file/disk.hpp"
 
 namespace vexlat::file {
 
 // macOS has no posix_fallocate: the direct write goes without a reservation.
-int ReserveSpace(int, off_t) noexcept { return 0; }
+int ReserveSpace(int, std::int64_t) noexcept { return 0; }
 
 // fsync stops at the drive's write cache and only F_FULLFSYNC goes through it;
 // where a file system refuses that, fsync is the best there is (the system's

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "internal/core/file/sys_error.hpp"
+#include "internal/core/file/disk.hpp"
 
 namespace vexlat::file {
 

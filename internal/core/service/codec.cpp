@@ -30,7 +30,7 @@ Status PullFrom(std::string_view baseUrl, const PullReport& report) {
     // The file is written where the guard placed it, never through the raw name.
     auto place = GuardPullTarget(config.TranslationsPath, config.PlatformMetadata, language, file->Filename);
     if (!place) return std::unexpected(std::move(place.error()));
-    if (auto status = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->relativePath); !status) {
+    if (auto status = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->elements); !status) {
       return status;
     }
     if (report.Written) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "internal/core/file/disk.hpp"
 #include "internal/core/file/file.hpp"
 #include "internal/core/file/live_temporaries.hpp"
 
@@ -110,7 +111,7 @@ TEST_F(StopSignalsTest, AFileBeyondTheSizeLimitFailsAsAnErrorAndLeavesNoTemporar
     const rlimit small{16, 16};  // as `ulimit -f` sets it, in bytes here
     if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(90);
     // 48 bytes: the write of the temporary file goes past the limit.
-    const auto written = file::SaveBase64ToFile(std::string(64, 'A'), dir.string(), "fr.json");
+    const auto written = file::SaveBase64ToFile(std::string(64, 'A'), dir.string(), {"fr.json"});
     if (written) ::_exit(91);
     ::_exit(written.error().text.find("File too large") != std::string::npos ? 0 : 92);
   }

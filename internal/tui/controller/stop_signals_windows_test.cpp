@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/core/file/folder_walk.hpp"
+#include "internal/core/file/disk.hpp"
 #include "internal/core/file/live_temporaries.hpp"
 #include "internal/tui/controller/stop_signals.hpp"
 #include "tests/support/rerun_self_windows.hpp"
