@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "internal/app/standard_streams.hpp"
 #include "internal/core/file/windows_file.hpp"
-#include "internal/tui/controller/standard_streams.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 HANDLE handleOf(Stream stream) { return GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE); }
@@ -75,4 +75,4 @@ std::unexpected<Error> StreamWasClosed(Stream stream) { return cannotWrite(strea
 
 bool IsTerminal(Stream stream) { return isConsole(handleOf(stream)); }
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

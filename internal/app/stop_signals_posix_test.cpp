@@ -1,4 +1,4 @@
-#include "internal/tui/controller/stop_signals.hpp"
+#include "internal/app/stop_signals.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include "internal/core/file/live_temporaries.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,4 +94,4 @@ TEST_F(StopSignalsTest, AClosedPipeIsAnErrorOfTheWriteNotTheEnd) {
 }
 
 }  // namespace
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

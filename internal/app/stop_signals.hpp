@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 
 // For the pull without the interface: SIGINT, SIGTERM and SIGHUP end the
 // process at once with 128 + the signal's number, after the live temporary
@@ -10,4 +10,4 @@ namespace vexlat::tui::controller {
 // closed output is an error of the write that the caller reports.
 void InstallStopSignals();
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app
