@@ -63,7 +63,10 @@ def test_names_in_the_lists_are_shown_not_obeyed(start_app, sandbox, workdir):
         app.wait_for(shown)
     app.press("enter")
     app.wait_for("Enter the path to the translations folder (required)")
-    app.wait_for(">> res]0;path/")  # an edited value drops the controls
+    # A default path with controls is not offered at all: the field starts empty.
+    assert app.line_with(">>").strip() == ">>"
+    app.type("res]0;path/")
+    app.wait_for(">> res]0;path/")
     app.press("enter")
     app.wait_for("Configuration file 'vexlat.json' generated successfully ✅")
     assert app.wait_exit() == 0

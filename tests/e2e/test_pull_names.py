@@ -58,9 +58,19 @@ ROOT = [
     ("./", "es", "fr.js", "fr.js"),
     ("./", "es", "fr.ts", "fr.ts"),
     ("./", "es", "fr.rb", "fr.rb"),
-    ("./", "es", "shared/../fr.json", "fr.json"),
+    ("./", "es", "shared/../fr.json", None),  # a pull never climbs, not even to come back
     ("locales/", "es", "fr.json", "locales/fr.json"),
     ("locales", "es", "fr.json", "localesfr.json"),
+    # Without a final "/" the project root is the language folder: still nothing climbs.
+    ("locales", "es", "x/../src/index.js", None),
+    ("locales\\", "es", "x/../src/index.js", None),
+    ("locales\\", "es", "fr.json", "locales/fr.json"),  # the user's backslash is a separator
+    # Only translation files land.
+    ("./", "es", "node_modules/x/index.js", None),
+    ("./", "es", "x_test.go", None),
+    ("./", "es", "a.test.js", None),
+    ("./", "es", "desktop.ini", None),
+    ("./", "es", "a.desktop", None),
 ]
 
 ANDROID = [

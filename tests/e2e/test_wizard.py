@@ -4,6 +4,8 @@ import json
 import os
 import stat
 
+import pytest
+
 import sandbox_data
 from layouts import expected_files
 
@@ -111,3 +113,48 @@ def test_wrong_key_ends_on_the_error_screen_and_writes_nothing(start_app, sandbo
     app.press("enter")
     assert app.wait_exit() == 1
     assert not (workdir / "vexlat.json").exists()
+
+
+# The service's default path is the service's until the user types it: one that
+# is rooted, climbs, is hidden or holds "\" is neither the field's value nor its
+# placeholder, and the field starts empty.
+DEFAULTS = [
+    (".github/workflows/", False),
+    ("../x/", False),
+    ("/etc/", False),
+    (".git\\hooks\\", False),
+    ("app/src/main/res/", True),
+]
+
+
+@pytest.mark.parametrize("default, offered", DEFAULTS, ids=[d for d, _ in DEFAULTS])
+def test_the_services_default_path_is_offered_only_when_it_may_land(start_app, sandbox, workdir, default, offered):
+    platform = dict(sandbox_data.platform_by_code("android"), default_path=default)
+    sandbox.add_rule("/api/metadata/platforms", body=json.dumps([platform]))
+    app = start_app()
+    app.wait_for("Enter your API key (required)")
+    app.type(sandbox.demo_key)
+    app.press("enter")
+    app.wait_for("Internal tools")
+    app.press("enter")
+    app.wait_for("Android")
+    app.press("enter")
+    app.wait_for("Enter the path to the translations folder (required)")
+    if offered:
+        app.wait_for(">> " + default)
+        app.press("ctrl+u", "enter")
+        app.wait_for("Translations Path is required!")
+        assert ">> " + default in app.text(), "the default stays as the placeholder"
+    else:
+        assert app.line_with(">>").strip() == ">>", "no value"
+        app.press("enter")
+        app.wait_for("Translations Path is required!")
+        assert app.line_with(">>").strip() == ">>", "no placeholder"
+        assert default not in app.text()
+    app.type("locales/")
+    app.press("enter")
+    app.wait_for("Configuration file 'vexlat.json' generated successfully ✅")
+    assert app.wait_exit() == 0
+    conf = json.loads((workdir / "vexlat.json").read_text())
+    assert conf["translations_path"] == "locales/"
+    assert conf["platform_metadata"]["default_path"] == default, "the record keeps what the service sent"

@@ -92,13 +92,16 @@ def pull_target_seeds():
     names = ["strings.xml", "Localizable.strings", "fr.json", "messages.po", "sub/strings.xml",
              "../../x", "/etc/passwd", "", ".git/config", ".Git/config", ".g\u200cit/config",
              "\ufeff.hg/hgrc", ".svn/entries", ".bzr/branch.conf", "vexlat.json", "VEXLAT.json",
-             "shared/../fr.json", "a//./b", "fr.json\0/x", "..", ".", "x/../../..", "\x1b[2J.json"]
+             "shared/../fr.json", "a//./b", "fr.json\0/x", "..", ".", "x/../../..", "\x1b[2J.json",
+             "x/../src/index.js", "envrc", "github/workflows/x.yml", "node_modules/x/index.js", "x_test.go",
+             "BUILD.bazel", "a.test.js", "__pycache__/a.pyc", "desktop.ini", "COM\u00b9.json", "CONIN$.po",
+             "fr.JSON", "webpack.config.js", "requirements-dev.txt"]
     layouts = []
     for platform in sandbox_data.PLATFORMS:
         flags = int(platform["has_lang_dir"]) | int(platform["lang_code_as_prefix"]) << 1
         layouts.append((flags, platform["default_path"], platform["lang_dir_prefix"],
                         platform["lang_dir_separator"], platform["lang_dir_suffix"]))
-    paths = ["./", "", "locales", "/w/app/", "../app/"]
+    paths = ["./", "", "locales", "/w/app/", "../app/", "locales\\", ".", "dir/.", ".git\\hooks\\"]
     for flags, default_path, prefix, separator, suffix in layouts:
         for code, main in (("fr", 0), ("en", 4), ("zh/Hant", 0), ("..", 0)):
             for name in names:

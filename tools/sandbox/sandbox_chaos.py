@@ -53,6 +53,8 @@ NAME_ROWS = [
     ("../xml/network_security_config.xml", "refused"),
     ("../build.gradle", "refused"),
     ("sub/../../escaped.json", "refused"),
+    ("sub/../{code}.json", "refused"),  # not even to come back
+    ("./{code}.json", "refused"),
     # Hidden elements, and bytes that other systems read as separators or streams.
     (".github/workflows/ci.yml", "refused"),
     (".husky/pre-commit", "refused"),
@@ -105,6 +107,22 @@ NAME_ROWS = [
     ("x.json ", "refused"),
     ("PROGRA~1.PO", "refused"),
     ("{code}~1.json", "lands"),  # an extension of four: not a short name
+    ("COM0.json", "refused"),
+    ("LPT\u00b9.po", "refused"),
+    ("CONIN$.json", "refused"),
+    # Only translation files: what tools load by folder or name, and other formats.
+    ("node_modules/x/index.js", "refused"),
+    ("vendor/autoload.php", "refused"),
+    ("__pycache__/a.pyc", "refused"),
+    ("x_test.go", "refused"),
+    ("BUILD.bazel", "refused"),
+    ("a.test.js", "refused"),
+    ("webpack.config.js", "refused"),
+    ("desktop.ini", "refused"),
+    ("requirements.txt", "refused"),
+    ("a.desktop", "refused"),
+    ("{code}.JSON", "lands"),
+    ("{code}.xliff", "lands"),
 ]
 
 

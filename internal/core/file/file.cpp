@@ -8,6 +8,7 @@
 #include "internal/core/file/fs_path.hpp"
 #include "internal/core/file/sys_error.hpp"
 #include "internal/core/file/temp_file.hpp"
+#include "internal/core/path_elements.hpp"
 
 namespace vexlat::file {
 namespace {
@@ -23,27 +24,19 @@ Status checkPathLimits(std::string_view path) {
     return Fail("The path " + shown(path) + " is too long: " + std::to_string(path.size()) +
                 " bytes, the system takes fewer than " + std::to_string(kPathMax));
   }
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    if (slash - start > kNameMax) {
-      return Fail("The name " + shown(path.substr(start, slash - start)) + " is too long: " +
-                  std::to_string(slash - start) + " bytes, the system takes at most " + std::to_string(kNameMax));
+  for (const PathElement& e : SplitPath(path)) {
+    if (e.name.size() > kNameMax) {
+      return Fail("The name " + shown(e.name) + " is too long: " + std::to_string(e.name.size()) +
+                  " bytes, the system takes at most " + std::to_string(kNameMax));
     }
-    start = slash + 1;
   }
   return {};
 }
 
 // Whether `path` is a plain relative path: no leading "/", no empty, "." or ".." element.
 bool isCleanRelative(std::string_view path) {
-  if (path.empty()) return false;
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string_view::npos) slash = path.size();
-    const std::string_view element = path.substr(start, slash - start);
-    if (element.empty() || element == "." || element == "..") return false;
-    start = slash + 1;
+  for (const PathElement& e : SplitPath(path)) {
+    if (e.name.empty() || e.name == "." || e.name == "..") return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -189,46 +190,44 @@ TEST_F(PullTest, RefusesFileNamesThatLeaveTheTranslationsFolder) {
   EXPECT_TRUE(leftoverTempFiles().empty());
 }
 
-// The file goes where the guard placed it: a ".." after a link to elsewhere is
-// taken lexically, and a link below the translations folder is never followed.
+// The file goes where the guard placed it: a ".." is never taken, so a link
+// followed by ".." cannot lead elsewhere, and a link below the translations
+// folder is never followed.
 TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
   fs::create_directories("elsewhere/deep");
   fs::create_directories("locales");
   fs::create_symlink(fs::absolute("elsewhere/deep"), "locales/shared");
   const struct {
     const char* filename;
-    const char* written;
+    const char* error;
     const char* notWritten;
   } rows[] = {
-      {"shared/../fr.json", "locales/fr.json", "elsewhere/fr.json"},
+      {"shared/../fr.json",
+       "Refusing to write the file \"shared/../fr.json\": its path holds a \".\" or \"..\" element, and a pull "
+       "never climbs",
+       "elsewhere/fr.json"},
       // A link below the translations folder is never followed, the user's own included.
-      {"shared/fr.json", nullptr, "elsewhere/deep/fr.json"},
+      {"shared/fr.json",
+       "Refusing to write the file \"locales/shared/fr.json\": \"locales/shared\" is a symbolic link, which is "
+       "never followed",
+       "elsewhere/deep/fr.json"},
+      // A ".." never climbs above the translations folder, not even to come back.
+      {"shared/../sub/../../locales/fr.json",
+       "Refusing to write the file \"shared/../sub/../../locales/fr.json\": its path holds a \".\" or \"..\" "
+       "element, and a pull never climbs",
+       "elsewhere/locales/fr.json"},
   };
   for (const auto& row : rows) {
     conf::ResetInstanceForTesting();
     configure("json", "locales/", {{"fr", "French", false}});
     serveFile("fr", "json", std::string(R"({"filename": ")") + row.filename + R"(", "base64": "aGVsbG8="})");
     auto status = PullFrom(base());
-    if (row.written == nullptr) {
-      ASSERT_FALSE(status) << row.filename;
-      EXPECT_EQ(status.error().text, "Refusing to write the file \"locales/shared/fr.json\": \"locales/shared\" "
-                                     "is a symbolic link, which is never followed");
-    } else {
-      ASSERT_TRUE(status) << row.filename << ": " << status.error().text;
-      EXPECT_EQ(readFile(row.written), "hello") << row.filename;
-    }
-    if (row.notWritten) {
-      EXPECT_FALSE(fs::exists(row.notWritten)) << row.filename;
-    }
+    ASSERT_FALSE(status) << row.filename;
+    EXPECT_EQ(status.error().text, row.error);
+    EXPECT_FALSE(fs::exists(row.notWritten)) << row.filename;
+    EXPECT_FALSE(fs::exists("locales/fr.json")) << row.filename;
     sandbox().ClearRules();
   }
-  // A ".." never climbs above the translations folder, not even to come back.
-  conf::ResetInstanceForTesting();
-  configure("json", "locales/", {{"en", "English", true}});
-  serveFile("en", "json", R"({"filename": "shared/../sub/../../locales/en.json", "base64": "aGVsbG8="})");
-  ASSERT_FALSE(PullFrom(base()));
-  EXPECT_FALSE(fs::exists("locales/en.json"));
-  EXPECT_FALSE(fs::exists("elsewhere/locales/en.json"));
 }
 
 // The whole project is the containing folder under "./": its repository's
@@ -263,6 +262,75 @@ TEST_F(PullTest, NeverWritesVersionControlDataOrTheConfiguration) {
   EXPECT_FALSE(fs::exists("vexlat.json"));
   EXPECT_EQ(std::distance(fs::directory_iterator(".git"), fs::directory_iterator()), 1);
   EXPECT_TRUE(leftoverTempFiles().empty());
+}
+
+// Everything below the working folder, for "nothing was created".
+std::vector<std::string> everything() {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(".")) out.push_back(entry.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Hostile answers through the whole pull: each refused with its sentence, the
+// pull stopped, and nothing created, not even a folder.
+TEST_F(PullTest, RefusesHostileAnswersAndCreatesNothing) {
+  const std::string climbs = "its path holds a \".\" or \"..\" element, and a pull never climbs";
+  const std::string hidden = "it names a hidden file or folder";
+  const std::string obeyed = "it names a file that build tools, package managers, shells, CI or editors run or obey";
+  const std::string notTranslation = "only translation files are written (see FORMATS in vexlat(1))";
+  const struct {
+    const char* platform;
+    const char* translationsPath;
+    const char* filename;
+    const std::string& why;
+  } rows[] = {
+      // The translations path without a final "/" and a flat layout: the
+      // project root would be the language folder.
+      {"json", "locales", "x/../src/index.js", climbs},
+      {"json", "app/src/main/res", "x/../java/com/app/Main.kt", climbs},
+      {"json", "locales\\", "x/../src/index.js", climbs},
+      {"json", "locales/", "x/../../src/index.js", climbs},
+      {"android", "app/src/main/res/", "../../java/com/app/Main.kt", climbs},
+      // A "." from the user runs into the service's name.
+      {"json", ".", "envrc", hidden},
+      {"json", ".", "npmrc", hidden},
+      {"json", ".", "github/workflows/x.yml", hidden},
+      {"json", "dir/.", "envrc", hidden},
+      {"json", "dir/.", "npmrc", hidden},
+      {"json", "dir/.", "github/workflows/x.yml", hidden},
+      // What tools load or run, below an ordinary translations folder.
+      {"json", "locales/", "node_modules/x/index.js", notTranslation},
+      {"json", "locales/", "x_test.go", notTranslation},
+      {"json", "locales/", "BUILD", notTranslation},
+      {"json", "locales/", "BUILD.bazel", notTranslation},
+      {"json", "locales/", "meson.build", notTranslation},
+      {"json", "locales/", "Package.swift", notTranslation},
+      {"json", "locales/", "a.test.js", notTranslation},
+      {"json", "locales/", "__pycache__/a.pyc", notTranslation},
+      {"json", "locales/", "a.desktop", notTranslation},
+      {"json", "locales/", "a.vbs", notTranslation},
+      {"json", "locales/", "a.hta", notTranslation},
+      {"json", "locales/", "a.lnk", notTranslation},
+      {"json", "locales/", "a.scr", notTranslation},
+      {"json", "locales/", "a.msi", notTranslation},
+      {"json", "locales/", "a.reg", notTranslation},
+      {"json", "locales/", "desktop.ini", obeyed},
+      {"android", "app/src/main/res/", "sub/package.json", obeyed},
+  };
+  for (const auto& row : rows) {
+    conf::ResetInstanceForTesting();
+    configure(row.platform, row.translationsPath, {{"en", "English", true}, {"fr", "French", false}});
+    serveFile("en", row.platform, std::string(R"({"filename": ")") + row.filename + R"(", "base64": "aGVsbG8="})");
+    auto status = PullFrom(base());
+    const std::string what = std::string(row.translationsPath) + " + " + row.filename;
+    ASSERT_FALSE(status) << what;
+    EXPECT_EQ(status.error().text, "Refusing to write the file \"" + std::string(row.filename) + "\": " + row.why)
+        << what;
+    EXPECT_EQ(sandbox().Log().size(), 1u) << what << ": the next language is not requested";
+    EXPECT_EQ(everything(), std::vector<std::string>{}) << what;
+    sandbox().ClearRules();
+  }
 }
 
 TEST_F(PullTest, RefusesAnAbsoluteNameUnderAnEmptyTranslationsPath) {

@@ -7,43 +7,18 @@
 #include <vector>
 
 #include "internal/core/domain/quoted.hpp"
+#include "internal/core/path_elements.hpp"
+#include "internal/core/service/pull_formats.hpp"
 #include "internal/core/service/pull_path.hpp"
 
 namespace vexlat::service {
 
 namespace {
 
-// Names of files that build tools, package managers, shells, CI and editors
-// run or obey, folded. A closed list: a name not here lands.
-constexpr std::array<std::string_view, 30> kObeyedNames = {
-    "makefile", "gnumakefile", "cmakelists.txt",                     // make ("Makefile" folds alike), CMake
-    "package.json", "tsconfig.json", "composer.json",                // npm and its scripts, tsc, Composer
-    "build.gradle", "build.gradle.kts", "settings.gradle",           // Gradle
-    "settings.gradle.kts", "gradle.properties", "gradle-wrapper.properties", "gradlew", "gradlew.bat",
-    "local.properties", "androidmanifest.xml",                       // Android's SDK path and the app itself
-    "pom.xml", "build.xml",                                          // Maven, Ant
-    "podfile", "gemfile", "rakefile",                                // CocoaPods, Bundler, Rake
-    "cargo.toml", "build.rs",                                        // Cargo and its build script
-    "setup.py", "setup.cfg", "pyproject.toml",                       // Python packaging
-    "go.mod",                                                        // Go
-    "dockerfile", "jenkinsfile", "justfile",                         // Docker, Jenkins, just
-};
-
-// Extensions of what a shell, a system or a build runs or loads, folded.
-// Translation formats that an app runs as code (.php, .js, .ts, .rb) are
-// their format and land.
-constexpr std::array<std::string_view, 21> kObeyedExtensions = {
-    ".sh", ".bash", ".zsh", ".fish", ".ps1", ".psm1",  // shells
-    ".bat", ".cmd", ".com", ".exe", ".dll",           // Windows
-    ".so", ".dylib", ".jar", ".class",                // loaded libraries and classes
-    ".gradle", ".kts", ".mk", ".cmake",               // build scripts
-    ".py", ".pl",                                     // interpreters run them as they stand
-};
-
 constexpr std::array<std::string_view, 4> kVersionControl = {".git", ".hg", ".svn", ".bzr"};
 
 // Windows opens a device for these, whatever the extension.
-constexpr std::array<std::string_view, 4> kDevices = {"con", "nul", "aux", "prn"};
+constexpr std::array<std::string_view, 7> kDevices = {"con", "nul", "aux", "prn", "conin$", "conout$", "clock$"};
 
 // Code points that HFS+ ignores in names: ".g\u200Cit" is ".git" on macOS.
 bool ignoredByHfs(utf8proc_int32_t c) {
@@ -86,23 +61,48 @@ bool isOneOf(std::string_view folded, const std::array<std::string_view, N>& nam
   return false;
 }
 
-bool endsInObeyedExtension(std::string_view folded) {
-  for (std::string_view extension : kObeyedExtensions) {
-    if (folded.size() > extension.size() && folded.ends_with(extension)) return true;
+// Whether `name` matches `pattern`, where "*" stands for any run of characters.
+bool matches(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && pattern[p] == name[n]) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+template <class Rows>
+bool matchesAny(const Rows& rows, std::string_view folded) {
+  for (const auto& row : rows) {
+    if (matches(row.name, folded)) return true;
   }
   return false;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// CON, NUL, AUX, PRN, COM1..COM9, LPT1..LPT9, with any extension (and the
-// spaces Windows drops before it).
+// CON, NUL, AUX, PRN, CONIN$, CONOUT$, CLOCK$, and COM or LPT with a digit
+// from 0 to 9 or a superscript 1, 2 or 3, with any extension (and the spaces
+// Windows drops before it).
 bool isDevice(std::string_view folded) {
   std::string_view stem = folded.substr(0, folded.find('.'));
   while (stem.ends_with(' ')) stem.remove_suffix(1);
   if (isOneOf(stem, kDevices)) return true;
-  return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' &&
-         stem[3] <= '9';
+  if (!stem.starts_with("com") && !stem.starts_with("lpt")) return false;
+  const std::string_view number = stem.substr(3);
+  return (number.size() == 1 && isDigit(number[0])) || number == "\xC2\xB9" || number == "\xC2\xB2" ||
+         number == "\xC2\xB3";
 }
 
 // The shape of a Windows 8.3 short name ("GIT~1", "PROGRA~1.TXT"): up to six
@@ -126,42 +126,21 @@ bool isShortName(std::string_view name) {
   return true;
 }
 
-// One element of the path below the containing folder, with where its bytes came from.
-struct Element {
-  std::string_view text;
-  bool service = false;       // holds a byte the service chose
-  bool serviceFirst = false;  // begins with one
-  bool folderPart = false;    // lies within the language's folder
-};
+constexpr std::string_view kNotATranslation =
+    "only translation files are written (see FORMATS in vexlat(1))";
 
-// The elements of `below`, split at "/", empty ones dropped; bytes from
-// `serviceFrom` on are the service's, those before `folderEnd` the folder's.
-std::vector<Element> split(std::string_view below, std::size_t serviceFrom, std::size_t folderEnd) {
-  std::vector<Element> out;
-  for (std::size_t start = 0; start <= below.size();) {
-    std::size_t end = below.find('/', start);
-    if (end == std::string_view::npos) end = below.size();
-    if (end > start) {
-      out.push_back({below.substr(start, end - start), end > serviceFrom, start >= serviceFrom, end < folderEnd});
-    }
-    start = end + 1;
+bool isCode(std::string_view extension) {
+  for (std::string_view code : formats::kCodeExtensions) {
+    if (extension == code) return true;
   }
-  return out;
+  return false;
 }
 
-// Lexical cleaning: "." dropped, ".." removes the element before it; a ".."
-// with nothing before it stays, and then leads out of the containing folder.
-std::vector<Element> clean(const std::vector<Element>& elements) {
-  std::vector<Element> out;
-  for (const Element& e : elements) {
-    if (e.text == ".") continue;
-    if (e.text == ".." && !out.empty() && out.back().text != "..") {
-      out.pop_back();
-    } else {
-      out.push_back(e);
-    }
+bool isTranslationFormat(std::string_view extension) {
+  for (const formats::Row& row : formats::kTranslationExtensions) {
+    if (extension == row.name) return true;
   }
-  return out;
+  return false;
 }
 
 // Why a character of the service's part is refused, or nothing.
@@ -175,28 +154,44 @@ std::optional<std::string_view> badCharacter(std::string_view text) {
   return std::nullopt;
 }
 
-// Why the element of a name the service chose is refused, or nothing.
-std::optional<std::string_view> badName(const Element& e) {
-  const std::string folded = fold(e.text);
-  if (isOneOf(folded, kVersionControl)) return "its path leads into version-control data";
-  if (!e.service) return std::nullopt;  // the user's own translations path
-  if (folded == "vexlat.json") return "it would replace the configuration file vexlat.json";
-  if (e.serviceFirst && folded.starts_with('.')) return "it names a hidden file or folder";
-  if (e.text.ends_with('.') || e.text.ends_with(' ')) return "a name in its path ends in a dot or a space";
-  if (isDevice(folded)) return "a name in its path is a device on Windows";
-  if (isShortName(folded)) return "a name in its path has the shape of a Windows short name";
-  if (isOneOf(folded, kObeyedNames) || endsInObeyedExtension(folded)) {
-    return "it names a file that build tools, package managers, shells, CI or editors run or obey";
+bool climbs(std::string_view element) { return element == "." || element == ".."; }
+
+constexpr std::string_view kClimbs = "its path holds a \".\" or \"..\" element, and a pull never climbs";
+
+// Whether `value` from the service holds a "." or ".." element of its own.
+bool climbsAnywhere(std::string_view value) {
+  for (const PathElement& e : SplitPath(value)) {
+    if (climbs(e.name)) return true;
   }
+  return false;
+}
+
+// Why an element of a folder the user chose is refused, or nothing.
+std::optional<std::string_view> badUserName(std::string_view element) {
+  if (isOneOf(fold(element), kVersionControl)) return "its path leads into version-control data";
   return std::nullopt;
 }
 
-bool startsWith(const std::vector<Element>& path, const std::vector<Element>& folder) {
-  if (path.size() < folder.size()) return false;
-  for (std::size_t i = 0; i < folder.size(); ++i) {
-    if (path[i].text != folder[i].text) return false;
+// Why an element that holds a byte from the service is refused, or nothing;
+// `last` when it names the file itself.
+std::optional<std::string_view> badName(std::string_view element, bool last) {
+  const std::string folded = fold(element);
+  if (isOneOf(folded, kVersionControl)) return "its path leads into version-control data";
+  if (folded == "vexlat.json") return "it would replace the configuration file vexlat.json";
+  if (folded.starts_with('.')) return "it names a hidden file or folder";
+  if (element.ends_with('.') || element.ends_with(' ')) return "a name in its path ends in a dot or a space";
+  if (isDevice(folded)) return "a name in its path is a device on Windows";
+  if (isShortName(folded)) return "a name in its path has the shape of a Windows short name";
+  if (matchesAny(formats::kToolFiles, folded)) {
+    return "it names a file that build tools, package managers, shells, CI or editors run or obey";
   }
-  return true;
+  if (matchesAny(formats::kCodeFolders, folded)) return kNotATranslation;
+  if (!last) return std::nullopt;
+  const auto dot = folded.rfind('.');
+  const std::string_view extension = dot == std::string::npos ? "" : std::string_view(folded).substr(dot + 1);
+  if (!isTranslationFormat(extension)) return kNotATranslation;
+  if (isCode(extension) && matchesAny(formats::kCodeNames, folded)) return kNotATranslation;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -206,53 +201,51 @@ Result<PullPlace> GuardPullTarget(std::string_view translationsPath, const domai
   const auto refuse = [filename](std::string_view why) {
     return Fail("Refusing to write the file " + domain::Quoted(filename) + ": " + std::string(why));
   };
-  PullPlace place{ContainingFolder(translationsPath), {}};
-  const std::string_view tail = translationsPath.substr(place.containingFolder.size());
-  const std::string folderPart = FolderPart(layout, language);
-  const std::string below = std::string(tail) + folderPart + std::string(filename);
-  const std::string_view supplied = std::string_view(below).substr(tail.size());
-
   // A NUL would cut the path short where the system reads it.
   if (translationsPath.find('\0') != std::string_view::npos) return refuse("its path holds a NUL byte");
+  const std::string userPath = UserPath(translationsPath);
+  PullPlace place{ContainingFolder(userPath), {}, {}};
+  const std::string_view tail = std::string_view(userPath).substr(place.containingFolder.size());
+  const std::string supplied = FolderPart(layout, language) + std::string(filename);
+
   if (auto why = badCharacter(supplied)) return refuse(*why);
-  if (filename.starts_with('/') || (place.containingFolder.empty() && below.starts_with('/'))) {
-    return refuse("it names a rooted path");
-  }
+  if (filename.starts_with('/') || supplied.starts_with('/')) return refuse("it names a rooted path");
+  if (filename.empty() || filename.ends_with('/')) return refuse("it names no file");
+  if (climbsAnywhere(filename) || climbsAnywhere(language.Code)) return refuse(kClimbs);
 
-  // The folder part ends in "/" and the tail holds none: the language folder
-  // ends with the folder part, or is the containing folder when there is none.
-  const std::size_t folderEnd = folderPart.empty() ? 0 : tail.size() + folderPart.size();
-  const std::vector<Element> elements = split(below, tail.size(), folderEnd);
-  const std::vector<Element> target = clean(elements);
-  std::vector<Element> languageFolder;
-  for (const Element& e : elements) {
-    if (e.folderPart) languageFolder.push_back(e);
+  for (const PathElement& e : SplitPath(place.containingFolder)) {
+    if (auto why = badUserName(e.name)) return refuse(*why);
   }
-  languageFolder = clean(languageFolder);
-
-  if (target.empty() || target.front().text == ".." ||
-      (!languageFolder.empty() && languageFolder.front().text == "..")) {
-    return refuse("its path leads outside the translations folder");
+  // The service's part begins with no "/", so every element of the joined path
+  // holds a byte of it: the first one runs on from the user's last name.
+  const std::string below = std::string(tail) + supplied;
+  const std::vector<PathElement> elements = SplitPath(below);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const std::string_view name = elements[i].name;
+    if (name.empty()) continue;  // "a//b" is "a/b"
+    if (climbs(name)) return refuse(kClimbs);
+    if (auto why = badName(name, i + 1 == elements.size())) return refuse(*why);
+    place.elements.emplace_back(name);
   }
-  // The folder part names the language's folder; a ".." there would move it.
-  for (const Element& e : elements) {
-    if (e.folderPart && e.service && e.text == "..") return refuse("its path leads outside its language folder");
-  }
-  if (target.size() <= languageFolder.size() || !startsWith(target, languageFolder)) {
-    return refuse("its path leads outside its language folder");
-  }
-  if (!target.back().service) return refuse("it names no file");
-
-  std::vector<Element> containing = split(place.containingFolder, place.containingFolder.size(), 0);
-  containing.insert(containing.end(), target.begin(), target.end());
-  for (const Element& e : containing) {
-    if (auto why = badName(e)) return refuse(*why);
-  }
-  for (const Element& e : target) {
+  for (const std::string& name : place.elements) {
     if (!place.relativePath.empty()) place.relativePath.push_back('/');
-    place.relativePath.append(e.text);
+    place.relativePath.append(name);
   }
   return place;
+}
+
+Status GuardDefaultPath(std::string_view defaultPath) {
+  const auto refuse = [defaultPath](std::string_view why) {
+    return Fail("The default path " + domain::Quoted(defaultPath) + " is not offered: " + std::string(why));
+  };
+  if (auto why = badCharacter(defaultPath)) return refuse(*why);  // a NUL among the controls
+  if (defaultPath.starts_with('/')) return refuse("it names a rooted path");
+  for (const PathElement& e : SplitPath(defaultPath)) {
+    if (e.name.empty()) continue;
+    if (climbs(e.name)) return refuse(kClimbs);
+    if (auto why = badName(e.name, false)) return refuse(*why);
+  }
+  return {};
 }
 
 }  // namespace vexlat::service

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal/core/domain/records.hpp"
 #include "internal/core/error.hpp"
@@ -12,10 +13,12 @@ namespace vexlat::service {
 // Where a pulled file is written.
 struct PullPlace {
   // The translations path up to and including its last "/", as the user wrote
-  // it; empty for the working folder.
+  // it ("\" written "/"); empty for the working folder.
   std::string containingFolder;
-  // The target below it, cleaned: "/"-separated, no ".", ".." or empty element.
+  // The target below it: "/"-separated, no ".", ".." or empty element.
   std::string relativePath;
+  // The elements of `relativePath`, as they were judged, for the writer to walk.
+  std::vector<std::string> elements;
 };
 
 // Decides where the file the service named `filename` goes for `language`, or
@@ -23,20 +26,32 @@ struct PullPlace {
 // says why. Nothing here touches the disk: the write itself walks below the
 // containing folder without following links.
 //
-// What the service supplied (the file name, and the language's folder part,
-// built from the language code and the layout fields) may not
-// - leave the language folder: the translations path followed by the folder
-//   part, up to and including its last "/" (so "locales" with a flat layout
-//   writes "localesfr.json" in the working folder), nor move that folder;
-// - hold a control character, DEL, "\" or ":" (separators and streams on
-//   Windows), be rooted, or have an element that begins with "." (no
-//   translation format is a hidden file) or ends in "." or " ";
-// - name version-control data, vexlat.json, a Windows device, a Windows short
-//   name, or a file that a build tool, package manager, shell, CI or editor runs
-//   or obeys; names are compared with full Unicode case folding and without the
-//   code points that HFS+ ignores.
-// The user's own translations path is theirs, save version-control data.
+// The user's translations path is theirs ("\" in it is a separator on every
+// system), save version-control data. What the service supplied (the file name,
+// and the language's folder part, built from the language code and the layout
+// fields) is judged as the file system will see it: every element of the joined
+// path that holds a byte of it is judged whole, after the concatenation
+// ("." + "envrc" is ".envrc"). The service's part may not
+// - begin with "/", hold a control character, DEL, "\" or ":" (separators and
+//   streams on Windows), nor have a "." or ".." element: a pull never climbs,
+//   so the file stays in its language folder, the translations path followed
+//   by the folder part (so "locales" with a flat layout writes "localesfr.json"
+//   in the working folder);
+// - have an element that begins with "." (hidden) or ends in "." or " ", that
+//   names version-control data, vexlat.json, a Windows device or short name, a
+//   folder of code (node_modules ...) or a file that a tool runs or obeys
+//   (pull_formats.hpp);
+// - end in anything but a translation format, nor, for the formats that are
+//   code, in a test, spec or configuration name.
+// Names are compared with full Unicode case folding and without the code points
+// that HFS+ ignores.
 Result<PullPlace> GuardPullTarget(std::string_view translationsPath, const domain::Platform& layout,
                                   const domain::Language& language, std::string_view filename);
+
+// Whether the platform's default translations path, which the service offers,
+// may be offered to the user as it stands: judged by the rules for the
+// service's part of a path (relative, no "." or ".." element, nothing hidden,
+// nothing listed, no "\"). The error says why not.
+Status GuardDefaultPath(std::string_view defaultPath);
 
 }  // namespace vexlat::service

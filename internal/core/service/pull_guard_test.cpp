@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "internal/core/service/pull_layouts_test.hpp"
+
 namespace vexlat::service {
 namespace {
 
 using namespace std::string_literals;
 
 // The reasons, as the error's end.
-const std::string outside = "its path leads outside the translations folder";
-const std::string leavesLanguage = "its path leads outside its language folder";
 const std::string vcs = "its path leads into version-control data";
 const std::string conf = "it would replace the configuration file vexlat.json";
 const std::string hidden = "it names a hidden file or folder";
@@ -25,41 +25,13 @@ const std::string device = "a name in its path is a device on Windows";
 const std::string shortName = "a name in its path has the shape of a Windows short name";
 const std::string obeyed = "it names a file that build tools, package managers, shells, CI or editors run or obey";
 const std::string noFile = "it names no file";
+const std::string climbs = "its path holds a \".\" or \"..\" element, and a pull never climbs";
+const std::string notTranslation = "only translation files are written (see FORMATS in vexlat(1))";
 
-domain::Platform android() {
-  domain::Platform p;
-  p.HasLangDir = true;
-  p.LangDirPrefix = "values";
-  p.LangDirSeparator = "-";
-  return p;
-}
-
-domain::Platform ios() {
-  domain::Platform p;
-  p.HasLangDir = true;
-  p.LangCodeAsPrefix = true;
-  p.LangDirPrefix = "ignored";
-  p.LangDirSeparator = ".";
-  p.LangDirSuffix = "lproj";
-  return p;
-}
-
-domain::Platform gettext() {
-  domain::Platform p;
-  p.HasLangDir = true;
-  p.LangCodeAsPrefix = true;
-  p.LangDirSeparator = "/";
-  p.LangDirSuffix = "LC_MESSAGES";
-  return p;
-}
-
-domain::Platform flat() {
-  domain::Platform p;
-  p.LangDirPrefix = "ignored";  // no effect without language folders
-  p.LangDirSeparator = "-";
-  p.LangDirSuffix = "ignored";
-  return p;
-}
+using testlayouts::Android;
+using testlayouts::Flat;
+using testlayouts::Gettext;
+using testlayouts::Ios;
 
 // One file the service names: where it lands (the containing folder followed
 // by the cleaned path below it), or the reason it is refused.
@@ -139,29 +111,29 @@ TEST(PullGuardTest, FlatLayoutAtTheProjectRoot) {
       refused("./", "Pod\xE2\x80\x8C" "file", obeyed),    // U+200C, ignored by HFS+
       refused("./", "Go.Mod", obeyed),
       // Their extensions.
-      refused("./", "x.sh", obeyed),
-      refused("./", "x.bash", obeyed),
-      refused("./", "x.zsh", obeyed),
-      refused("./", "x.fish", obeyed),
-      refused("./", "x.ps1", obeyed),
-      refused("./", "x.psm1", obeyed),
-      refused("./", "x.bat", obeyed),
-      refused("./", "x.cmd", obeyed),
-      refused("./", "x.com", obeyed),
-      refused("./", "x.exe", obeyed),
-      refused("./", "x.dll", obeyed),
-      refused("./", "x.so", obeyed),
-      refused("./", "x.dylib", obeyed),
-      refused("./", "x.jar", obeyed),
-      refused("./", "x.class", obeyed),
-      refused("./", "x.gradle", obeyed),
-      refused("./", "x.kts", obeyed),
-      refused("./", "x.mk", obeyed),
-      refused("./", "x.cmake", obeyed),
-      refused("./", "x.py", obeyed),
-      refused("./", "x.pl", obeyed),
-      refused("./", "scripts/x.SH", obeyed),
-      refused("./", "x.\xC5\xBFh", obeyed),  // ".ſh"
+      refused("./", "x.sh", notTranslation),
+      refused("./", "x.bash", notTranslation),
+      refused("./", "x.zsh", notTranslation),
+      refused("./", "x.fish", notTranslation),
+      refused("./", "x.ps1", notTranslation),
+      refused("./", "x.psm1", notTranslation),
+      refused("./", "x.bat", notTranslation),
+      refused("./", "x.cmd", notTranslation),
+      refused("./", "x.com", notTranslation),
+      refused("./", "x.exe", notTranslation),
+      refused("./", "x.dll", notTranslation),
+      refused("./", "x.so", notTranslation),
+      refused("./", "x.dylib", notTranslation),
+      refused("./", "x.jar", notTranslation),
+      refused("./", "x.class", notTranslation),
+      refused("./", "x.gradle", notTranslation),
+      refused("./", "x.kts", notTranslation),
+      refused("./", "x.mk", notTranslation),
+      refused("./", "x.cmake", notTranslation),
+      refused("./", "x.py", notTranslation),
+      refused("./", "x.pl", notTranslation),
+      refused("./", "scripts/x.SH", notTranslation),
+      refused("./", "x.\xC5\xBFh", notTranslation),  // ".ſh"
       // Hidden names: no translation format is one.
       refused("./", ".github/workflows/ci.yml", hidden),
       refused("./", ".husky/pre-commit", hidden),
@@ -183,7 +155,7 @@ TEST(PullGuardTest, FlatLayoutAtTheProjectRoot) {
       refused("./", ".hg/hgrc", vcs),
       refused("./", ".svn/entries", vcs),
       refused("./", ".bzr/branch/branch.conf", vcs),
-      refused("./", "x/../.git/config", vcs),
+      refused("./", "x/../.git/config", climbs),
       refused("./", "sub/.git/config", vcs),
       refused("./", "\xE2\x80\x8C.git/x", vcs),               // U+200C
       refused("./", ".gi\xE2\x80\x8Ft/x", vcs),               // U+200F
@@ -199,13 +171,14 @@ TEST(PullGuardTest, FlatLayoutAtTheProjectRoot) {
       refused("./", "vexlat.json", conf),
       refused("./", "VEXLAT.JSON", conf),
       refused("./", "vexlat\xE2\x80\x8D.json", conf),
-      refused("./", "locales/../vexlat.json", conf),
+      refused("./", "locales/../vexlat.json", climbs),
       refused("./", "sub/vexlat.json", conf),
       // Leaving the project.
-      refused("./", "../build.gradle", outside),
-      refused("./", "../app/vexlat.json", outside),
-      refused("./", "", outside),
-      refused("./", "a/..", outside),
+      refused("./", "../build.gradle", climbs),
+      refused("./", "../app/vexlat.json", climbs),
+      refused("./", "", noFile),
+      refused("./", "a/", noFile),
+      refused("./", "a/..", climbs),
       // What Windows reads otherwise: separators, drives, streams, devices,
       // dropped dots and spaces, short names; rooted names.
       refused("./", "..\\..\\escaped.json", backslash),
@@ -250,15 +223,14 @@ TEST(PullGuardTest, FlatLayoutAtTheProjectRoot) {
       lands("./", "fr.js", "./fr.js"),
       lands("./", "fr.ts", "./fr.ts"),
       lands("./", "fr.rb", "./fr.rb"),
-      lands("./", "git/config", "./git/config"),
-      lands("./", "vexlat.json.bak", "./vexlat.json.bak"),
-      lands("./", "vexlat.jso", "./vexlat.jso"),
+      lands("./", "git/fr.json", "./git/fr.json"),
+      lands("./", "vexlat.json.po", "./vexlat.json.po"),
+      lands("./", "myvexlat.json", "./myvexlat.json"),
       lands("./", "Makefile.json", "./Makefile.json"),
-      lands("./", "makefiles", "./makefiles"),
-      lands("./", "setup.pyc", "./setup.pyc"),
+      lands("./", "makefiles.po", "./makefiles.po"),
+      lands("./", "package.json.po", "./package.json.po"),
       lands("./", "fr.JSON", "./fr.JSON"),
       lands("./", "COM10.json", "./COM10.json"),
-      lands("./", "LPT0.json", "./LPT0.json"),
       lands("./", "console.json", "./console.json"),
       lands("./", "com.json", "./com.json"),
       lands("./", "fr~1.json", "./fr~1.json"),       // an extension of four
@@ -266,11 +238,13 @@ TEST(PullGuardTest, FlatLayoutAtTheProjectRoot) {
       lands("./", "fr~a.po", "./fr~a.po"),
       lands("./", "\xE3\x83\x95\xE3\x82\xA1.json", "./\xE3\x83\x95\xE3\x82\xA1.json"),
       lands("./", "sub/fr.json", "./sub/fr.json"),
-      lands("./", "shared/../fr.json", "./fr.json"),
-      lands("./", "./a//b.json", "./a/b.json"),
-      lands("./", "fr.json\xE2\x80\xA8", "./fr.json\xE2\x80\xA8"),  // shown escaped, harmless on disk
+      lands("./", "a//b.json", "./a/b.json"),
+      lands("./", "fr.json\xE2\x80\xA8.po", "./fr.json\xE2\x80\xA8.po"),  // shown escaped, harmless on disk
+      // No climbing, not even to come back.
+      refused("./", "shared/../fr.json", climbs),
+      refused("./", "./a//b.json", climbs),
   };
-  expectRows(flat(), rows);
+  expectRows(Flat(), rows);
 }
 
 TEST(PullGuardTest, FlatLayoutInAFolder) {
@@ -281,40 +255,51 @@ TEST(PullGuardTest, FlatLayoutInAFolder) {
       lands("locales", "vexlat.json", "localesvexlat.json"),
       lands("app/locales", "fr.json", "app/localesfr.json"),
       lands("", "fr.json", "fr.json"),
-      lands("", "./a/./b", "a/b"),
+      refused("", "./a/./b.json", climbs),
       lands("locales/", "sub//fr.json", "locales/sub/fr.json"),
-      lands("locales/", "shared/../fr.json", "locales/fr.json"),
+      refused("locales/", "shared/../fr.json", climbs),
       lands("/srv/app/", "fr.json", "/srv/app/fr.json"),
       lands("/", "x.json", "/x.json"),
       lands("../shared/", "fr.json", "../shared/fr.json"),
       lands("./res/", "values/strings.xml", "./res/values/strings.xml"),
       lands("locales//", "fr.json", "locales//fr.json"),  // the user's path as written
       lands(".config/", "fr.json", ".config/fr.json"),    // the user's own hidden folder
-      lands("locales/.x", "fr.json", "locales/.xfr.json"),
+      // The user's last name and the service's first one make one element, judged whole.
+      refused("locales/.x", "fr.json", hidden),
+      refused("locales/.", "envrc", hidden),
+      refused("locales/vexlat", ".json", conf),
+      refused("locales/package", ".json", obeyed),
+      lands("locales/x", "fr.json", "locales/xfr.json"),
+      // "\\" in the user's path is a separator on every system.
+      lands("locales\\", "fr.json", "locales/fr.json"),
+      lands("app\\src\\main\\res\\", "fr.json", "app/src/main/res/fr.json"),
+      lands("locales\\x", "fr.json", "locales/xfr.json"),
+      refused(".git\\hooks\\", "pre-commit.json", vcs),
+      refused("locales\\", "x/../../src/index.js", climbs),
       refused("locales", "", noFile),
       refused("locales", "/fr.json", rooted),
-      refused("locales", "../x.json", trailing),  // "locales.." is a name, Windows drops its dots
-      refused("locales/", "", outside),
-      refused("locales/", "../../x", outside),
-      refused("locales/", "../escaped.json", outside),
-      refused("locales/", "x/../..", outside),
-      refused("locales/", "../localesfr.json", outside),
-      refused("/srv/app/", "../../../srv/app/fr.json", outside),  // ".." never climbs, even to come back
-      refused("../shared/", "../other/fr.json", outside),
-      refused("", "..", outside),
-      refused("", "../x", outside),
-      refused("", ".", outside),
+      refused("locales", "../x.json", climbs),
+      refused("locales/", "", noFile),
+      refused("locales/", "../../x", climbs),
+      refused("locales/", "../escaped.json", climbs),
+      refused("locales/", "x/../..", climbs),
+      refused("locales/", "../localesfr.json", climbs),
+      refused("/srv/app/", "../../../srv/app/fr.json", climbs),  // not even to come back
+      refused("../shared/", "../other/fr.json", climbs),
+      refused("", "..", climbs),
+      refused("", "../x", climbs),
+      refused("", ".", climbs),
       refused("", "/etc/passwd", rooted),
       refused("", ".git", vcs),
       refused("", ".git/config", vcs),
       refused("", "VEXLAT.JSON", conf),
       refused("/w/app/", "vexlat.json", conf),
-      refused("/w/app/", "x/../vexlat.json", conf),
+      refused("/w/app/", "x/../vexlat.json", climbs),
       refused("../app/", "vexlat.json", conf),
       refused("locales/", "sub/.git/config", vcs),
       refused("vendor/lib/.git/", "config", vcs),  // the configured folder itself
   };
-  expectRows(flat(), rows);
+  expectRows(Flat(), rows);
 }
 
 TEST(PullGuardTest, AndroidLayout) {
@@ -333,45 +318,195 @@ TEST(PullGuardTest, AndroidLayout) {
       chinese,
       lands(res, "strings.xml", res + "values-fr/strings.xml"),
       lands(res, "sub/strings.xml", res + "values-fr/sub/strings.xml"),
-      lands(res, "sub/../strings.xml", res + "values-fr/strings.xml"),
-      refused(res, "../xml/network_security_config.xml", leavesLanguage),
-      refused(res, "../values-de/strings.xml", leavesLanguage),
-      refused(res, "..", outside),
-      refused(res, "", leavesLanguage),
-      refused(res, "../../AndroidManifest.xml", outside),
-      refused(res, "../../../../../build.gradle", outside),
+      refused(res, "sub/../strings.xml", climbs),
+      refused(res, "../xml/network_security_config.xml", climbs),
+      refused(res, "../values-de/strings.xml", climbs),
+      refused(res, "..", climbs),
+      refused(res, "", noFile),
+      refused(res, "../../AndroidManifest.xml", climbs),
+      refused(res, "../../../../../build.gradle", climbs),
       refused(res, "AndroidManifest.xml", obeyed),
-      refused("./", "../build.gradle", leavesLanguage),
+      refused("./", "../build.gradle", climbs),
       // The folder part comes from the service too: it may not move the folder.
-      withCode(refused("res/", "strings.xml", outside), "/../../../x"),
-      withCode(refused("res/", "strings.xml", outside), "fr/../../xml"),
-      withCode(refused("res/", "strings.xml", leavesLanguage), "fr/../de"),
-      withCode(refused("res/", "strings.xml", trailing), ".."),
+      withCode(refused("res/", "strings.xml", climbs), "/../../../x"),
+      withCode(refused("res/", "strings.xml", climbs), "fr/../../xml"),
+      withCode(refused("res/", "strings.xml", climbs), "fr/../de"),
+      withCode(refused("res/", "strings.xml", climbs), ".."),
+      withCode(refused("res/", "strings.xml", climbs), "fr/."),
       withCode(refused("res/", "strings.xml", colon), "fr:x"),
       withCode(refused("res/", "strings.xml", control), "fr\n"),
       withCode(refused("res/", "strings.xml", hidden), "fr/.x"),
   };
-  expectRows(android(), rows);
+  expectRows(Android(), rows);
 }
 
 TEST(PullGuardTest, CodeFirstLayouts) {
   Row noCode = refused("Resources/", "Localizable.strings", hidden);
   noCode.code = "";  // ".lproj"
-  Row climbing = refused("Resources/", "Localizable.strings", outside);
+  Row climbing = refused("Resources/", "Localizable.strings", climbs);
   climbing.code = "../x";
-  expectRows(ios(), {
+  expectRows(Ios(), {
                         lands("Resources/", "Localizable.strings", "Resources/fr.lproj/Localizable.strings"),
                         lands("./", "Localizable.strings", "./fr.lproj/Localizable.strings"),
-                        refused("Resources/", "../Info.plist", leavesLanguage),
+                        refused("Resources/", "../Info.plist", climbs),
                         noCode,
                         climbing,
                     });
-  expectRows(gettext(), {
+  expectRows(Gettext(), {
                             lands("locales/", "messages.po", "locales/fr/LC_MESSAGES/messages.po"),
                             lands("locale/", "app.mo", "locale/fr/LC_MESSAGES/app.mo"),
-                            refused("locales/", "../messages.po", leavesLanguage),
-                            refused("locales/", "../../../messages.po", outside),
+                            refused("locales/", "../messages.po", climbs),
+                            refused("locales/", "../../../messages.po", climbs),
                         });
+}
+
+// The project root, or a folder of it, as the language folder: what lands
+// there is a translation file and nothing else, whatever the layout.
+TEST(PullGuardTest, OnlyTranslationFilesLand) {
+  const std::vector<Row> rows = {
+      // The root collapse: a path without a final "/" and a flat layout.
+      refused("locales", "x/../src/index.js", climbs),
+      refused("app/src/main/res", "x/../java/com/app/Main.kt", climbs),
+      refused("locales\\", "x/../src/index.js", climbs),
+      refused("locales/", "x/../../src/index.js", climbs),
+      // What tools load by folder, whatever the extension.
+      refused("./", "node_modules/left-pad/index.js", notTranslation),
+      refused("./", "node_modules/x/fr.json", notTranslation),
+      refused("./", "Node_Modules/x/fr.json", notTranslation),
+      refused("./", "vendor/autoload.php", notTranslation),
+      refused("./", "__pycache__/a.cpython-311.pyc", notTranslation),
+      refused("./", "sub/__pycache__/fr.json", notTranslation),
+      // What is no translation format: Go, Bazel, Meson, Swift, desktop
+      // entries, Windows scripts, shortcuts and installers.
+      refused("./", "x_test.go", notTranslation),
+      refused("./", "BUILD", notTranslation),
+      refused("./", "BUILD.bazel", notTranslation),
+      refused("./", "WORKSPACE", notTranslation),
+      refused("./", "meson.build", notTranslation),
+      refused("./", "Package.swift", notTranslation),
+      refused("./", "a.desktop", notTranslation),
+      refused("./", "a.vbs", notTranslation),
+      refused("./", "a.hta", notTranslation),
+      refused("./", "a.lnk", notTranslation),
+      refused("./", "a.scr", notTranslation),
+      refused("./", "a.msi", notTranslation),
+      refused("./", "a.reg", notTranslation),
+      refused("./", "fr", notTranslation),
+      refused("./", "fr.", trailing),
+      lands("./", "fr.j\xC5\xBFon", "./fr.j\xC5\xBFon"),  // "ſ" folds to "s": the same folding as every table
+      // The code formats' test, spec and configuration names.
+      refused("./", "a.test.js", notTranslation),
+      refused("./", "a.spec.ts", notTranslation),
+      refused("./", "a_test.rb", notTranslation),
+      refused("./", "test_fr.php", notTranslation),
+      refused("./", "A.Test.MJS", notTranslation),
+      refused("./", "webpack.config.js", notTranslation),
+      refused("./", "vite.config.ts", notTranslation),
+      refused("./", "jest.config.cjs", notTranslation),
+      lands("./", "a.test.json", "./a.test.json"),  // not code: a runner reads no JSON by name
+      lands("./", "test_fr.po", "./test_fr.po"),
+      lands("./", "latest.js", "./latest.js"),
+      // Tool files that use a translation format's extension.
+      refused("./", "desktop.ini", obeyed),
+      refused("./", "Desktop.INI", obeyed),
+      refused("./", "tsconfig.app.json", obeyed),
+      refused("./", "package-lock.json", obeyed),
+      refused("./", "requirements.txt", obeyed),
+      refused("./", "requirements-dev.txt", obeyed),
+      refused("./", "rust-toolchain.toml", obeyed),
+      refused("./", "docker-compose.override.yml", obeyed),
+      refused("./", "compose.yaml", obeyed),
+      refused("./", "action.yml", obeyed),
+      refused("./", "Taskfile.yml", obeyed),
+      refused("./", "gulpfile.js", obeyed),
+      refused("./", "Gruntfile.cjs", obeyed),
+      refused("./", "pubspec.yaml", obeyed),
+      refused("./", "pytest.ini", obeyed),
+      refused("./", "tox.ini", obeyed),
+      refused("./", "Info.plist", obeyed),
+      refused("./", "sub/Info.plist", obeyed),
+      refused("./", "mkdocs.yml", obeyed),
+      // Every translation format lands, in any case.
+      lands("./", "fr.json5", "./fr.json5"),
+      lands("./", "fr.XML", "./fr.XML"),
+      lands("./", "Localizable.stringsdict", "./Localizable.stringsdict"),
+      lands("./", "Localizable.xcstrings", "./Localizable.xcstrings"),
+      lands("./", "fr.pot", "./fr.pot"),
+      lands("./", "fr.mo", "./fr.mo"),
+      lands("./", "fr.ftl", "./fr.ftl"),
+      lands("./", "fr.yml", "./fr.yml"),
+      lands("./", "fr.YAML", "./fr.YAML"),
+      lands("./", "messages_fr.properties", "./messages_fr.properties"),
+      lands("./", "Strings.fr.resx", "./Strings.fr.resx"),
+      lands("./", "fr.resw", "./fr.resw"),
+      lands("./", "fr.xlf", "./fr.xlf"),
+      lands("./", "fr.xliff", "./fr.xliff"),
+      lands("./", "fr.xmb", "./fr.xmb"),
+      lands("./", "fr.xtb", "./fr.xtb"),
+      lands("./", "app_fr.qm", "./app_fr.qm"),
+      lands("./", "fr.csv", "./fr.csv"),
+      lands("./", "fr.tsv", "./fr.tsv"),
+      lands("./", "fr.ini", "./fr.ini"),
+      lands("./", "fr.toml", "./fr.toml"),
+      lands("./", "fr.txt", "./fr.txt"),
+      lands("./", "fr_FR.lang", "./fr_FR.lang"),
+      lands("./", "fr.plist", "./fr.plist"),
+      lands("./", "fr.mjs", "./fr.mjs"),
+      lands("./", "fr.cjs", "./fr.cjs"),
+      lands("./", "lang/fr/messages.php", "./lang/fr/messages.php"),
+      lands("./", "config/locales/fr.rb", "./config/locales/fr.rb"),
+      lands("./", "vendors/fr.json", "./vendors/fr.json"),
+  };
+  expectRows(Flat(), rows);
+}
+
+// Windows opens a device for these names, with any extension, on any system
+// where the project may be checked out.
+TEST(PullGuardTest, WindowsDevicesAreRefusedEverywhere) {
+  std::vector<Row> rows;
+  for (std::string stem : {"COM0", "com5", "COM9", "LPT0", "lpt9", "COM\xC2\xB9", "COM\xC2\xB2", "LPT\xC2\xB3",
+                           "CONIN$", "conout$", "Clock$", "CON", "nul", "AUX", "prn"}) {
+    rows.push_back(refused("./", stem + ".json", device));
+    rows.push_back(refused("./", stem + " .po", device));
+    rows.push_back(refused("./", stem + "/fr.json", device));
+  }
+  for (std::string name : {"COM10.json", "LPT\xC2\xB9" "0.json", "COM\xC2\xB4.json", "CONIN.json", "clock.json",
+                           "com.json", "console.json"}) {
+    rows.push_back(lands("./", name, "./" + name));
+  }
+  expectRows(Flat(), rows);
+}
+
+// The default path the service offers is judged as the service's own part of
+// a path would be.
+TEST(PullGuardTest, JudgesTheServicesDefaultPath) {
+  const struct {
+    const char* path;
+    bool offered;
+  } rows[] = {
+      {"app/src/main/res/", true}, {"Resources/", true}, {"locales/", true}, {"locale/", true},
+      {"", true}, {"src/i18n", true}, {"a//b/", true},
+      {".github/workflows/", false}, {"../x/", false}, {"/etc/", false}, {".git\\hooks\\", false},
+      {"./", false}, {".", false}, {"a/./b/", false}, {"a/../b/", false}, {"locales\\", false},
+      {".config/autostart/", false}, {"node_modules/x/", false}, {"vendor/", false}, {"C:/x/", false},
+      {"GIT~1/", false}, {"con/", false}, {"Makefile/", false}, {"locales./", false}, {"a\n/", false},
+  };
+  for (const auto& row : rows) {
+    const auto judged = GuardDefaultPath(row.path);
+    EXPECT_EQ(judged.has_value(), row.offered) << "\"" << row.path << "\"";
+    if (!judged) {
+      EXPECT_TRUE(judged.error().text.starts_with("The default path ")) << judged.error().text;
+    }
+  }
+}
+
+// The guard's result carries the elements it judged, for the writer to walk.
+TEST(PullGuardTest, CarriesTheElementsItJudged) {
+  const auto place = GuardPullTarget("app/loc", Android(), {"zh/Hant", "Chinese", false}, "sub//strings.xml");
+  ASSERT_TRUE(place) << place.error().text;
+  EXPECT_EQ(place->containingFolder, "app/");
+  EXPECT_EQ(place->elements, (std::vector<std::string>{"locvalues-zh", "Hant", "sub", "strings.xml"}));
+  EXPECT_EQ(place->relativePath, "locvalues-zh/Hant/sub/strings.xml");
 }
 
 TEST(PullGuardTest, NamesTheFileAsSentWithItsLineBreaksEscaped) {
@@ -384,7 +519,7 @@ TEST(PullGuardTest, NamesTheFileAsSentWithItsLineBreaksEscaped) {
       {"../a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9", "\"../a\\xc2\\x85b\\u{2028}c\\u{2029}\""},
   };
   for (const auto& c : cases) {
-    const auto place = GuardPullTarget("locales/", flat(), {"fr", "French", false}, c.filename);
+    const auto place = GuardPullTarget("locales/", Flat(), {"fr", "French", false}, c.filename);
     ASSERT_FALSE(place);
     EXPECT_TRUE(place.error().text.starts_with("Refusing to write the file " + c.shown + ": ")) << place.error().text;
     EXPECT_EQ(place.error().text.find('\n'), std::string::npos);

@@ -32,15 +32,24 @@ std::string FolderPart(const domain::Platform& layout, const domain::Language& l
   return folder;
 }
 
+std::string UserPath(std::string_view translationsPath) {
+  std::string path(translationsPath);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
 std::string LanguageFolder(std::string_view translationsPath, const domain::Platform& layout,
                            const domain::Language& language) {
-  return std::string(translationsPath) + FolderPart(layout, language);
+  return UserPath(translationsPath) + FolderPart(layout, language);
 }
 
 std::string ContainingFolder(std::string_view translationsPath) {
-  const auto slash = translationsPath.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  return std::string(translationsPath.substr(0, slash + 1));
+  const std::string path = UserPath(translationsPath);
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
 }
 
 }  // namespace vexlat::service

@@ -18,12 +18,16 @@ std::string ExportPath(std::string_view projectId, std::string_view languageCode
 // all files in one folder.
 std::string FolderPart(const domain::Platform& layout, const domain::Language& language);
 
-// The translations path followed by the language's folder part.
+// The translations path as the file system will see it: "\" becomes "/" on
+// every system, so the path judged is the path written whatever system wrote it.
+std::string UserPath(std::string_view translationsPath);
+
+// The translations path (as UserPath gives it) followed by the language's folder part.
 std::string LanguageFolder(std::string_view translationsPath, const domain::Platform& layout,
                            const domain::Language& language);
 
-// The translations path up to and including its last "/"; empty (the working
-// folder) when it holds none.
+// The translations path (as UserPath gives it) up to and including its last
+// "/"; empty (the working folder) when it holds none.
 std::string ContainingFolder(std::string_view translationsPath);
 
 }  // namespace vexlat::service

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/core/service/pull_layouts_test.hpp"
 #include "tests/support/print_case.hpp"
 
 namespace vexlat::service {
@@ -11,31 +12,9 @@ namespace {
 
 using vexlat::testsupport::PrintTo;
 
-domain::Platform prefixLayout() {
-  domain::Platform p;
-  p.HasLangDir = true;
-  p.LangDirPrefix = "values";
-  p.LangDirSeparator = "-";
-  return p;
-}
-
-domain::Platform codeFirstLayout() {
-  domain::Platform p;
-  p.HasLangDir = true;
-  p.LangCodeAsPrefix = true;
-  p.LangDirPrefix = "ignored";
-  p.LangDirSeparator = ".";
-  p.LangDirSuffix = "lproj";
-  return p;
-}
-
-domain::Platform flatLayout() {
-  domain::Platform p;
-  p.LangDirPrefix = "ignored";  // no effect without language folders
-  p.LangDirSeparator = "-";
-  p.LangDirSuffix = "ignored";
-  return p;
-}
+using testlayouts::Android;
+using testlayouts::Flat;
+using testlayouts::Ios;
 
 struct TargetCase {
   const char* label;
@@ -66,33 +45,37 @@ TEST_P(TargetPathTest, BuildsAndChecksTheTarget) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, TargetPathTest,
     testing::Values(
-        TargetCase{"PrefixMain", prefixLayout(), "app/src/main/res/", {"en", "English", true}, "strings.xml",
+        TargetCase{"PrefixMain", Android(), "app/src/main/res/", {"en", "English", true}, "strings.xml",
                    "app/src/main/res/values/strings.xml", true},
-        TargetCase{"PrefixOther", prefixLayout(), "app/src/main/res/", {"fr", "French", false}, "strings.xml",
+        TargetCase{"PrefixOther", Android(), "app/src/main/res/", {"fr", "French", false}, "strings.xml",
                    "app/src/main/res/values-fr/strings.xml", true},
-        TargetCase{"CodeFirstMain", codeFirstLayout(), "Resources/", {"fr", "French", true},
+        TargetCase{"CodeFirstMain", Ios(), "Resources/", {"fr", "French", true},
                    "Localizable.strings", "Resources/fr.lproj/Localizable.strings", true},
-        TargetCase{"CodeFirstOther", codeFirstLayout(), "Resources/", {"fr", "French", false},
+        TargetCase{"CodeFirstOther", Ios(), "Resources/", {"fr", "French", false},
                    "Localizable.strings", "Resources/fr.lproj/Localizable.strings", true},
-        TargetCase{"Flat", flatLayout(), "locales/", {"fr", "French", true}, "fr.json", "locales/fr.json", true},
-        TargetCase{"FlatNoFinalSlash", flatLayout(), "locales", {"fr", "French", false}, "fr.json",
+        TargetCase{"Flat", Flat(), "locales/", {"fr", "French", true}, "fr.json", "locales/fr.json", true},
+        TargetCase{"FlatNoFinalSlash", Flat(), "locales", {"fr", "French", false}, "fr.json",
                    "localesfr.json", true},
-        TargetCase{"SubfolderInName", prefixLayout(), "res/", {"fr", "French", false}, "sub/strings.xml",
+        TargetCase{"SubfolderInName", Android(), "res/", {"fr", "French", false}, "sub/strings.xml",
                    "res/values-fr/sub/strings.xml", true},
-        TargetCase{"CodeWithSlashAddsALevel", prefixLayout(), "res/", {"zh/Hant", "Chinese", false},
+        TargetCase{"CodeWithSlashAddsALevel", Android(), "res/", {"zh/Hant", "Chinese", false},
                    "strings.xml", "res/values-zh/Hant/strings.xml", true},
-        TargetCase{"DotDotOutOfTheFolder", flatLayout(), "locales/", {"fr", "French", false}, "../../x",
+        TargetCase{"DotDotOutOfTheFolder", Flat(), "locales/", {"fr", "French", false}, "../../x",
                    "locales/../../x", false},
         // Another language's folder is outside this language's.
-        TargetCase{"DotDotIntoAnotherLanguage", prefixLayout(), "res/", {"fr", "French", false},
+        TargetCase{"DotDotIntoAnotherLanguage", Android(), "res/", {"fr", "French", false},
                    "../values-de/strings.xml", "res/values-fr/../values-de/strings.xml", false},
-        TargetCase{"DotDotBackIntoTheFolder", prefixLayout(), "res/", {"fr", "French", false},
-                   "sub/../strings.xml", "res/values-fr/sub/../strings.xml", true, "res/values-fr/strings.xml"},
-        TargetCase{"AbsoluteNameWithEmptyPath", flatLayout(), "", {"fr", "French", false}, "/etc/passwd",
+        // A pull never climbs, not even to come back.
+        TargetCase{"DotDotBackIntoTheFolder", Android(), "res/", {"fr", "French", false},
+                   "sub/../strings.xml", "res/values-fr/sub/../strings.xml", false},
+        // "\\" in the user's path is a separator on every system.
+        TargetCase{"BackslashInTheUsersPath", Flat(), "locales\\", {"fr", "French", false}, "fr.json",
+                   "locales/fr.json", true},
+        TargetCase{"AbsoluteNameWithEmptyPath", Flat(), "", {"fr", "French", false}, "/etc/passwd",
                    "/etc/passwd", false},
-        TargetCase{"EmptyNameIsTheFolderItself", flatLayout(), "locales/", {"fr", "French", false}, "",
+        TargetCase{"EmptyNameIsTheFolderItself", Flat(), "locales/", {"fr", "French", false}, "",
                    "locales/", false},
-        TargetCase{"CodeClimbsOut", prefixLayout(), "res/", {"/../../../x", "Evil", false}, "strings.xml",
+        TargetCase{"CodeClimbsOut", Android(), "res/", {"/../../../x", "Evil", false}, "strings.xml",
                    "res/values-/../../../x/strings.xml", false}),
     vexlat::testsupport::CaseLabel{});
 
@@ -102,6 +85,7 @@ TEST(ContainingFolderTest, KeepsUpToTheLastSlash) {
   EXPECT_EQ(ContainingFolder("a/b"), "a/");
   EXPECT_EQ(ContainingFolder(""), "");
   EXPECT_EQ(ContainingFolder("/"), "/");
+  EXPECT_EQ(ContainingFolder("app\\res\\x"), "app/res/");
 }
 
 TEST(ExportPathTest, ReplacesEachPlaceholderOnceInOrder) {

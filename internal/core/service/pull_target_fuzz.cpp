@@ -1,17 +1,20 @@
 // The pull's guard, given what the service and the configuration may hold: the
 // file's name, the language code, the translations path and the platform's
 // layout fields. Whatever it accepts must lie strictly inside the language
-// folder, hold none of the refused characters or names in what the service
-// supplied, and be the place that will be written: the containing folder as
-// written and the target cleaned below it. Whatever meets all of that must be
-// accepted. The model here is written apart from the code under test: its own
-// element walk, std::filesystem's cleaning as a cross-check, a strict UTF-8
-// decoder, and utf8proc's whole-string folding.
+// folder, hold no "." or ".." from the service, end in a translation format,
+// hold none of the refused characters or names in any element that holds a
+// byte of the service's, and be the place that will be written: the containing
+// folder as written ("\\" as "/") and the elements below it. Whatever meets all
+// of that must be accepted. The model here is written apart from the code under
+// test: its own element walk and pattern matching, std::filesystem's cleaning
+// as a cross-check, a strict UTF-8 decoder, and utf8proc's whole-string
+// folding; it shares only the tables of names (pull_formats.hpp).
 //
 // Input: one byte of flags, then translations path, prefix, separator, suffix
 // and code, each ended by "\n", then the file name (the rest, any bytes).
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/core/service/pull_formats.hpp"
 #include "internal/core/service/pull_guard.hpp"
 
 namespace {
@@ -41,16 +45,6 @@ std::vector<Piece> pieces(std::string_view text) {
       if (i > start) out.push_back({std::string(text.substr(start, i - start)), start});
       start = i + 1;
     }
-  }
-  return out;
-}
-
-std::vector<Piece> cleaned(const std::vector<Piece>& raw) {
-  std::vector<Piece> out;
-  for (const Piece& p : raw) {
-    if (p.name == ".") continue;
-    if (p.name == ".." && !out.empty() && out.back().name != "..") out.pop_back();
-    else out.push_back(p);
   }
   return out;
 }
@@ -128,27 +122,47 @@ std::string folded(std::string_view name) {
   return out;
 }
 
-const std::set<std::string> kObeyed = {
-    "makefile", "gnumakefile", "cmakelists.txt", "package.json", "build.gradle", "build.gradle.kts",
-    "settings.gradle", "settings.gradle.kts", "gradle.properties", "gradle-wrapper.properties", "gradlew",
-    "gradlew.bat", "local.properties", "pom.xml", "build.xml", "androidmanifest.xml", "podfile", "gemfile",
-    "rakefile", "cargo.toml", "build.rs", "composer.json", "setup.py", "setup.cfg", "pyproject.toml", "go.mod",
-    "dockerfile", "jenkinsfile", "justfile", "tsconfig.json"};
-
 bool allDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// "con", "nul", "aux", "prn", "com1".."lpt9", then spaces, then "." and anything.
+// "*" matches any run, tried at every length.
+bool globMatch(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*') {
+    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      if (globMatch(pattern.substr(1), name.substr(skip))) return true;
+    }
+    return false;
+  }
+  return !name.empty() && pattern[0] == name[0] && globMatch(pattern.substr(1), name.substr(1));
+}
+
+template <class Rows>
+bool listed(const Rows& rows, std::string_view f) {
+  for (const auto& row : rows) {
+    if (globMatch(row.name, f)) return true;
+  }
+  return false;
+}
+
+// "con", "nul", "aux", "prn", "conin$", "conout$", "clock$", "com" or "lpt"
+// and one of 0-9 or a superscript 1-3, then spaces, then "." and anything.
 bool deviceShaped(std::string_view f) {
   std::size_t n = 0;
-  for (std::string_view d : {"con", "nul", "aux", "prn"}) {
-    if (f.substr(0, 3) == d) n = 3;
+  for (std::string_view d : {"con", "nul", "aux", "prn", "conin$", "conout$", "clock$"}) {
+    if (f.substr(0, d.size()) == d) n = std::max(n, d.size());
   }
-  if ((f.substr(0, 3) == "com" || f.substr(0, 3) == "lpt") && f.size() > 3 && f[3] >= '1' && f[3] <= '9') n = 4;
+  if (f.substr(0, 3) == "com" || f.substr(0, 3) == "lpt") {
+    if (f.size() > 3 && f[3] >= '0' && f[3] <= '9') n = 4;
+    for (std::string_view superscript : {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"}) {
+      if (f.substr(3, 2) == superscript) n = 5;
+    }
+  }
   if (n == 0) return false;
-  while (n < f.size() && f[n] == ' ') ++n;
-  return n == f.size() || f[n] == '.';
+  std::size_t end = n;
+  while (end < f.size() && f[end] == ' ') ++end;
+  return end == f.size() || f[end] == '.';
 }
 
 // One to six bytes other than ".", "~", digits, then "." and one to three bytes other than ".".
@@ -164,17 +178,37 @@ bool shortNameShaped(std::string_view f) {
   return false;
 }
 
-bool refusedName(const std::string& name, bool service, bool serviceFirst) {
+bool versionControl(const std::string& f) { return f == ".git" || f == ".hg" || f == ".svn" || f == ".bzr"; }
+
+// Whether an element that holds a byte of the service's is refused; `last`
+// when it names the file.
+bool refusedName(const std::string& name, bool last) {
   const std::string f = folded(name);
-  if (f == ".git" || f == ".hg" || f == ".svn" || f == ".bzr") return true;
-  if (!service) return false;
+  if (versionControl(f) || f == "vexlat.json" || f.starts_with('.') || name.back() == '.' || name.back() == ' ' ||
+      deviceShaped(f) || shortNameShaped(f) || listed(vexlat::service::formats::kToolFiles, f) ||
+      listed(vexlat::service::formats::kCodeFolders, f)) {
+    return true;
+  }
+  if (!last) return false;
   const std::size_t dot = f.rfind('.');
-  static const std::set<std::string> extensions = {"sh", "bash", "zsh", "fish", "ps1", "psm1", "bat",
-                                                   "cmd", "com", "exe", "dll", "so", "dylib", "jar",
-                                                   "class", "gradle", "kts", "mk", "cmake", "py", "pl"};
-  const bool obeyedExtension = dot != std::string::npos && dot > 0 && extensions.contains(f.substr(dot + 1));
-  return f == "vexlat.json" || (serviceFirst && !f.empty() && f[0] == '.') || name.back() == '.' ||
-         name.back() == ' ' || deviceShaped(f) || shortNameShaped(f) || kObeyed.contains(f) || obeyedExtension;
+  const std::string extension = dot == std::string::npos ? "" : f.substr(dot + 1);
+  bool translation = false;
+  for (const auto& row : vexlat::service::formats::kTranslationExtensions) translation |= row.name == extension;
+  bool code = false;
+  for (std::string_view c : vexlat::service::formats::kCodeExtensions) code |= c == extension;
+  return !translation || (code && listed(vexlat::service::formats::kCodeNames, f));
+}
+
+bool anyClimbing(std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '/') {
+      const std::string_view element = text.substr(start, i - start);
+      if (element == "." || element == "..") return true;
+      start = i + 1;
+    }
+  }
+  return false;
 }
 
 std::string_view nextField(std::string_view& rest) {
@@ -205,9 +239,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto place = vexlat::service::GuardPullTarget(translationsPath, layout, language, filename);
 
   // The model.
-  const std::size_t lastSlash = translationsPath.rfind('/');
-  const std::string containing(lastSlash == std::string_view::npos ? "" : translationsPath.substr(0, lastSlash + 1));
-  const std::string tail(translationsPath.substr(containing.size()));
+  std::string userPath(translationsPath);
+  for (char& c : userPath) c = c == '\\' ? '/' : c;
+  const std::size_t lastSlash = userPath.rfind('/');
+  const std::string containing(lastSlash == std::string::npos ? "" : userPath.substr(0, lastSlash + 1));
+  const std::string tail(userPath.substr(containing.size()));
   std::string folder;
   if (layout.HasLangDir) {
     folder = layout.LangCodeAsPrefix ? language.Code + layout.LangDirSeparator + layout.LangDirSuffix
@@ -217,53 +253,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string supplied = folder + std::string(filename);
   const std::string below = tail + supplied;
-  const auto fromService = [&](const Piece& p) { return p.at + p.name.size() > tail.size(); };
 
   bool sound = translationsPath.find('\0') == std::string_view::npos;
   for (char c : supplied) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F || c == '\\' || c == ':') sound = false;
   }
-  if (filename.starts_with('/') || (containing.empty() && below.starts_with('/'))) sound = false;
-
-  const std::vector<Piece> raw = pieces(below);
-  const std::vector<Piece> target = cleaned(raw);
-  const std::vector<Piece> languageFolder = cleaned(pieces(std::string_view(below).substr(0, folder.empty() ? 0 : tail.size() + folder.size())));
-  if (target.empty() || target.front().name == ".." ||
-      (!languageFolder.empty() && languageFolder.front().name == "..")) {
-    sound = false;
-  }
-  for (const Piece& p : pieces(std::string_view(below).substr(0, tail.size() + folder.size()))) {
-    if (p.name == ".." && fromService(p)) sound = false;
-  }
-  if (target.size() <= languageFolder.size()) sound = false;
-  for (std::size_t i = 0; sound && i < languageFolder.size(); ++i) {
-    if (target[i].name != languageFolder[i].name) sound = false;
-  }
-  if (!target.empty() && !fromService(target.back())) sound = false;
+  if (filename.starts_with('/') || supplied.starts_with('/') || filename.empty() || filename.ends_with('/')) sound = false;
+  if (anyClimbing(filename) || anyClimbing(language.Code) || anyClimbing(below)) sound = false;
   for (const Piece& p : pieces(containing)) {
-    if (refusedName(p.name, false, false)) sound = false;
+    if (versionControl(folded(p.name))) sound = false;
   }
+  const std::vector<Piece> target = pieces(below);
   std::string relative;
   std::vector<std::string> names;
-  for (const Piece& p : target) {
-    if (refusedName(p.name, fromService(p), p.at >= tail.size())) sound = false;
-    relative += (relative.empty() ? "" : "/") + p.name;
-    names.push_back(p.name);
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    if (refusedName(target[i].name, i + 1 == target.size())) sound = false;
+    relative += (relative.empty() ? "" : "/") + target[i].name;
+    names.push_back(target[i].name);
   }
-  // std::filesystem cleans alike wherever nothing climbs out.
-  if (sound && normalNames(std::string_view(below).substr(below.find_first_not_of('/'))) != names) __builtin_trap();
 
   if (place.has_value() != sound) __builtin_trap();
   if (!place) {
     if (place.error().text.find("Refusing to write the file \"") != 0) __builtin_trap();
     return 0;
   }
-  if (place->containingFolder != containing || place->relativePath != relative) __builtin_trap();
+  if (place->containingFolder != containing || place->relativePath != relative || place->elements != names) {
+    __builtin_trap();
+  }
+  // Strictly inside the language folder: the target's elements begin with the
+  // folder's (the translations path and the folder part up to its last "/").
+  const std::string languageFolder = below.substr(0, below.size() - filename.size());
+  const std::string languageFolderText = languageFolder.substr(0, languageFolder.rfind('/') + 1);
+  const std::vector<Piece> inside = pieces(languageFolderText);
+  if (inside.size() >= target.size()) __builtin_trap();
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    if (inside[i].name != target[i].name) __builtin_trap();
+  }
+  // Every element holds a byte of the service's: the first runs on from the user's last name.
+  if (target.empty() || target.front().at + target.front().name.size() <= tail.size()) __builtin_trap();
+  // std::filesystem cleans alike: nothing to clean but repeated separators.
+  if (normalNames(below) != names) __builtin_trap();
   // Guarding the written place again, as a flat name below it, gives the same place.
   if (tail.empty()) {
     const auto again = vexlat::service::GuardPullTarget(containing, vexlat::domain::Platform{}, language, relative);
     if (!again || again->containingFolder != containing || again->relativePath != relative) __builtin_trap();
+  }
+  // The place's folders, offered as a platform's default path, are offered.
+  // (Only when they hold no byte of the user's, which the service's rules do not bind.)
+  const std::size_t lastFolder = relative.rfind('/');
+  if (tail.empty() && lastFolder != std::string::npos &&
+      !vexlat::service::GuardDefaultPath(relative.substr(0, lastFolder + 1))) {
+    __builtin_trap();
   }
   return 0;
 }

@@ -1,18 +1,24 @@
 #include "internal/tui/screens/translations_path_input.hpp"
 
 #include "internal/core/conf/conf.hpp"
+#include "internal/core/service/pull_guard.hpp"
 #include "internal/tui/screens/generate_conf.hpp"
 
 namespace vexlat::tui::screens {
 namespace {
 
-// The chosen platform's default path. In the wizard the record is in memory by
-// now (the setters made it), so this cannot fail; if it ever did, the field
-// would simply start empty.
+// The chosen platform's default path, when it may be offered. The service
+// chose it: a path that is rooted, climbs, is hidden or names what a tool obeys
+// is neither the field's value nor its placeholder, since Enter would make it
+// the user's own. In the wizard the record is in memory by now (the setters
+// made it), so the read cannot fail; if it ever did, the field would simply
+// start empty.
 std::string defaultPath() {
   auto record = conf::Instance();
   if (!record) return "";
-  return (*record)->PlatformMetadata.DefaultPath;
+  const std::string& offered = (*record)->PlatformMetadata.DefaultPath;
+  if (!service::GuardDefaultPath(offered)) return "";
+  return offered;
 }
 
 }  // namespace
