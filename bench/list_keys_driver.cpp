@@ -16,7 +16,8 @@
 
 #include "internal/term/renderer.hpp"
 #include "internal/tui/model/model.hpp"
-#include "internal/tui/screens/project_list.hpp"
+#include "internal/tui/screens/list_screen.hpp"
+#include "internal/tui/screens/steps.hpp"
 
 namespace {
 

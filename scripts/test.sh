@@ -49,14 +49,9 @@ lane_fast() {
     -DVEXLAT_BASE_URL="https://localhost:${E2E_PORT}/api"
   run_unit_tests build/test
   echo "-- chaos: headless pulls against a sandbox that answers at random: build/test"
-  # A fixed seed gates the run; a new seed each run is reported only (a finding
-  # is replayed with its seed: see bench/chaos).
-  local chaos=(/usr/bin/python3 bench/chaos --vexlat build/test/vexlat --port "$E2E_PORT" --workers 8)
-  "${chaos[@]}" --pulls 300 --seed 20261216
-  local new_seed
-  new_seed=$(date +%s)
-  "${chaos[@]}" --pulls 150 --seed "$new_seed" ||
-    echo "chaos: seed $new_seed broke invariants (reported, not gating)"
+  # A fixed seed gates the run; a new seed each run is reported only (the gate's
+  # test says how, and bench/chaos how to replay a finding).
+  /usr/bin/python3 tests/chaos/gate.py --vexlat build/test/vexlat --port "$E2E_PORT"
   echo "-- end-to-end tests: build/test"
   # pytest's 5 means no test was collected, which must not pass silently.
   VEXLAT_BUILD_DIR="$PWD/build/test" VEXLAT_E2E_PORT="$E2E_PORT" \

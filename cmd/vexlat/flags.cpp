@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "internal/sys/utf8.hpp"
+
 namespace vexlat::cmd {
 namespace {
 
@@ -19,16 +21,6 @@ std::optional<bool> parseBool(std::string_view text) {
   return std::nullopt;
 }
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0.
-std::size_t utf8Length(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t len = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-  if (len == 0 || s.size() < len) return 0;
-  for (std::size_t i = 1; i < len; ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
-  return len;
-}
-
 // A Go %q of `text`: double quotes, with quotes, backslashes, control bytes
 // and invalid UTF-8 escaped (hand-written: a few lines, no library has Go's form).
 std::string quote(std::string_view text) {
@@ -36,7 +28,7 @@ std::string quote(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      if (std::size_t len = utf8Length(text.substr(i))) {
+      if (std::size_t len = sys::DecodeUtf8(text, i).length) {
         out += text.substr(i, len);
         i += len;
         continue;

@@ -76,6 +76,11 @@ TEST(FlagsTest, HelpAndErrors) {
       {{"-version=a\"b\\\t\x01\xff\xc3\xa9"},
        2,
        "invalid boolean value \"a\\\"b\\\\\\t\\x01\\xff\xc3\xa9\" for -version: parse error\n" + kUsage},
+      // What is not UTF-8 is escaped byte by byte: an overlong form, a surrogate, a lead no UTF-8 uses, a cut end.
+      {{"-version=\xe0\x80\xaf\xed\xa0\x80\xf5\x80\x80\xc3"},
+       2,
+       "invalid boolean value \"\\xe0\\x80\\xaf\\xed\\xa0\\x80\\xf5\\x80\\x80\\xc3\" for -version: parse error\n" +
+           kUsage},
       {{"---version"}, 2, "bad flag syntax: ---version\n" + kUsage},
       {{"-=true"}, 2, "bad flag syntax: -=true\n" + kUsage},
       {{"-h", "-x"}, 0, kUsage},

@@ -8,7 +8,7 @@
 #include "internal/app/stop_signals.hpp"
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/service/service.hpp"
-#include "internal/tui/screens/version_check.hpp"
+#include "internal/tui/texts.hpp"
 
 namespace vexlat::app {
 namespace {
@@ -38,7 +38,7 @@ int RunHeadlessPull() {
   if (auto config = conf::Instance(); !config) return failure(config.error().text);
   if (const char* key = std::getenv("VEXLAT_API_KEY"); key != nullptr && *key != '\0') conf::SetApiKey(key);
 
-  const auto check = headlessVersionCheck(tui::screens::versionCheckResult(service::GetLatestVersion()));
+  const auto check = headlessVersionCheck(tui::texts::versionCheckResult(service::GetLatestVersion()));
   tell(check.notice);
   if (!check.goOn) return 1;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "internal/tui/screens/version_check.hpp"
+#include "internal/tui/texts.hpp"
 
 namespace vexlat::app {
 namespace {
@@ -38,7 +38,7 @@ TEST(HeadlessTextTest, VersionCheckOutcomes) {
        "bad\\x1b]0;x\\x07 one\ntwo\n", false},
   };
   for (const auto& c : cases) {
-    const auto check = headlessVersionCheck(tui::screens::versionCheckResult(c.latest));
+    const auto check = headlessVersionCheck(tui::texts::versionCheckResult(c.latest));
     EXPECT_EQ(check.notice, c.notice) << c.name;
     EXPECT_EQ(check.goOn, c.goOn) << c.name;
   }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/sys/utf8.hpp"
+
 namespace term {
 namespace {
 
@@ -18,21 +20,8 @@ struct Piece {
 };
 
 void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, sys::EncodeUtf8(static_cast<std::int32_t>(cp), bytes));
 }
 
 // The xterm code of a key sent as CSI n ~ (F1–F12 as the tilde codes rxvt and

@@ -1,10 +1,10 @@
 #include "internal/term/input_parser.hpp"
 
-#include <utf8proc.h>
-
 #include <array>
 #include <charconv>
 #include <optional>
+
+#include "internal/sys/utf8.hpp"
 
 namespace term {
 namespace {
@@ -29,6 +29,7 @@ std::string controlName(unsigned char c) {
   }
 }
 
+// How many bytes to wait for after a lead byte: the decoder reads whole sequences only.
 std::size_t utf8Length(unsigned char lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
@@ -242,9 +243,8 @@ std::size_t InputParser::parseOne(std::string_view in, bool final, std::vector<K
     if (b < 0x80 || b > 0xBF) return 1;  // broken sequence: drop its lead
   }
   if (in.size() < len) return final ? 1 : 0;
-  utf8proc_int32_t cp = 0;
-  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(in.data()), static_cast<utf8proc_ssize_t>(len), &cp);
-  if (n != static_cast<utf8proc_ssize_t>(len) || (cp >= 0x80 && cp <= 0x9F)) return 1;
+  const sys::Utf8Char decoded = sys::DecodeUtf8(in.substr(0, len));
+  if (decoded.length != len || (decoded.codePoint >= 0x80 && decoded.codePoint <= 0x9F)) return 1;
   out.push_back(KeyMsg{std::string(in.substr(0, len))});
   return len;
 }

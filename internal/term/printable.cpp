@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include "internal/sys/utf8.hpp"
+
 namespace term {
 namespace {
 
@@ -27,14 +29,13 @@ bool isFormat(utf8proc_int32_t cp) {
 Unit unitAt(std::string_view text, std::size_t pos) {
   const auto c = static_cast<unsigned char>(text[pos]);
   if (c < 0x80) return {1, c < 0x20 || c == 0x7F ? Kind::Control : Kind::Text, c};
-  utf8proc_int32_t cp = 0;
-  const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
-                                  static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
-  // utf8proc refuses overlong forms, surrogates and truncated sequences: a
+  const sys::Utf8Char decoded = sys::DecodeUtf8(text, pos);
+  // The decoder refuses overlong forms, surrogates and truncated sequences: a
   // terminal that is not in UTF-8 mode would read such bytes as C1 controls.
-  if (n <= 0) return {1, Kind::Control, -1};
+  if (decoded.length == 0) return {1, Kind::Control, -1};
+  const utf8proc_int32_t cp = decoded.codePoint;
   const Kind kind = cp <= 0x9F ? Kind::Control : isFormat(cp) ? Kind::Format : Kind::Text;
-  return {static_cast<std::size_t>(n), kind, cp};
+  return {decoded.length, kind, cp};
 }
 
 constexpr char kHex[] = "0123456789abcdef";

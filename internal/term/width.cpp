@@ -4,6 +4,8 @@
 
 #include <type_traits>
 
+#include "internal/sys/utf8.hpp"
+
 namespace term {
 namespace {
 
@@ -12,15 +14,13 @@ constexpr char kEsc = '\x1b';
 
 // Decodes one code point; invalid input consumes one byte and yields U+FFFD.
 std::size_t decode(std::string_view text, std::size_t pos, char32_t& cp) {
-  utf8proc_int32_t out = 0;
-  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
-                            static_cast<utf8proc_ssize_t>(text.size() - pos), &out);
-  if (n <= 0) {
+  const sys::Utf8Char c = sys::DecodeUtf8(text, pos);
+  if (c.length == 0) {
     cp = kReplacement;
     return 1;
   }
-  cp = static_cast<char32_t>(out);
-  return static_cast<std::size_t>(n);
+  cp = static_cast<char32_t>(c.codePoint);
+  return c.length;
 }
 
 bool isRegionalIndicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "internal/sys/utf8.hpp"
 #include "internal/term/printable.hpp"
 #include "internal/term/width.hpp"
 
@@ -19,8 +20,7 @@ bool isCharacterKey(std::string_view name) {
   if (name.empty()) return false;
   auto c = static_cast<unsigned char>(name[0]);
   if (c < 0x20 || c == 0x7F) return false;
-  std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-  return len == name.size() && !term::WithoutControls(name).empty();
+  return sys::DecodeUtf8(name).length == name.size() && !term::WithoutControls(name).empty();
 }
 
 bool isPaste(std::string_view name) { return name.size() >= 2 && name.front() == '[' && name.back() == ']'; }

@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include "internal/sys/utf8.hpp"
+
 namespace vexlat::domain {
 namespace {
 
@@ -28,12 +30,10 @@ bool KeyMatches(std::string_view key, std::string_view name) {
       ++k;
       continue;
     }
-    utf8proc_int32_t cp = 0;
-    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(key.data() + k),
-                              static_cast<utf8proc_ssize_t>(key.size() - k), &cp);
-    if (n <= 0) return false;
-    if (simpleFold(cp) != lowerAscii(want)) return false;
-    k += static_cast<size_t>(n);
+    const sys::Utf8Char c = sys::DecodeUtf8(key, k);
+    if (c.length == 0) return false;
+    if (simpleFold(c.codePoint) != lowerAscii(want)) return false;
+    k += c.length;
   }
   return k == key.size();
 }

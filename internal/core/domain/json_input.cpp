@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "internal/core/domain/json_string.hpp"
+#include "internal/sys/utf8.hpp"
 
 namespace vexlat::domain {
 namespace {
@@ -47,7 +48,7 @@ void JsonInput::fill() {
       length = 6;
     }
   } else if (byte >= 0x80) {
-    length = Utf8SequenceAt(text_, pos_);
+    length = sys::DecodeUtf8(text_, pos_).length;
     if (length == 0) {
       length = 1;
       replacement = kReplacement;

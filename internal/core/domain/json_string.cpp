@@ -1,8 +1,8 @@
 #include "internal/core/domain/json_string.hpp"
 
-#include <utf8proc.h>
-
 #include <cstring>
+
+#include "internal/sys/utf8.hpp"
 
 namespace vexlat::domain {
 namespace {
@@ -42,18 +42,10 @@ int hexDigit(char c) {
   return -1;
 }
 
-size_t utf8Length(long cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
-
-size_t putUtf8(long cp, char* out) {
-  const size_t n = utf8Length(cp);
-  if (n == 1) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  static constexpr unsigned char lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
-  for (size_t i = n - 1; i > 0; --i, cp >>= 6) out[i] = static_cast<char>(0x80 | (cp & 0x3F));
-  out[0] = static_cast<char>(lead[n] | cp);
-  return n;
+// The bytes of a decoded escape's code point, measured by writing them aside.
+size_t utf8Size(long cp) {
+  char bytes[4];
+  return sys::EncodeUtf8(static_cast<std::int32_t>(cp), bytes);
 }
 
 // The code point of the \u escape at `at` (a surrogate pair whole) and its length in the body.
@@ -88,13 +80,6 @@ long UnicodeEscapeAt(std::string_view text, size_t at) {
 bool IsHighSurrogate(long v) { return v >= 0xD800 && v <= 0xDBFF; }
 bool IsLowSurrogate(long v) { return v >= 0xDC00 && v <= 0xDFFF; }
 
-size_t Utf8SequenceAt(std::string_view text, size_t at) {
-  utf8proc_int32_t cp = 0;
-  auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
-                            static_cast<utf8proc_ssize_t>(text.size() - at), &cp);
-  return n > 0 ? static_cast<size_t>(n) : 0;
-}
-
 std::optional<PlainBody> MeasureBody(std::string_view text, size_t at) {
   PlainBody body{at, 0};
   size_t& end = body.end;
@@ -109,11 +94,11 @@ std::optional<PlainBody> MeasureBody(std::string_view text, size_t at) {
     size_t length = 0;
     size_t size = 0;
     if (byte >= 0x80) {
-      length = size = Utf8SequenceAt(text, end);
+      length = size = sys::DecodeUtf8(text, end).length;
     } else if (byte == '\\' && end + 1 < text.size() && text[end + 1] == 'u') {
       const Escaped e = unicodeAt(text, end);
       length = e.length;
-      size = length == 0 ? 0 : utf8Length(e.cp);
+      size = length == 0 ? 0 : utf8Size(e.cp);
     } else if (byte == '\\' && end + 1 < text.size() && shortEscape(text[end + 1]) != 0) {
       length = 2;
       size = 1;
@@ -136,7 +121,7 @@ void DecodeBody(std::string_view body, char* out) {
     if (at == body.size()) return;
     if (body[at + 1] == 'u') {
       const Escaped e = unicodeAt(body, at);
-      out += putUtf8(e.cp, out);
+      out += sys::EncodeUtf8(static_cast<std::int32_t>(e.cp), out);
       at += e.length;
     } else {
       *out++ = shortEscape(body[at + 1]);

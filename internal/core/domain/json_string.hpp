@@ -14,9 +14,6 @@ long UnicodeEscapeAt(std::string_view text, size_t at);
 bool IsHighSurrogate(long v);
 bool IsLowSurrogate(long v);
 
-// Length of the valid UTF-8 sequence at `at`, or 0 when the byte there starts none.
-size_t Utf8SequenceAt(std::string_view text, size_t at);
-
 // A body that stands as the library takes it, up to its closing quote.
 struct PlainBody {
   size_t end = 0;   // where its closing quote stands

@@ -10,6 +10,7 @@
 #include "internal/core/path_elements.hpp"
 #include "internal/core/service/pull_formats.hpp"
 #include "internal/core/service/pull_path.hpp"
+#include "internal/sys/utf8.hpp"
 
 namespace vexlat::service {
 
@@ -32,22 +33,19 @@ std::string fold(std::string_view name) {
   std::string out;
   out.reserve(name.size());
   for (std::size_t i = 0; i < name.size();) {
-    utf8proc_int32_t c = 0;
-    const auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(name.data() + i),
-                                    static_cast<utf8proc_ssize_t>(name.size() - i), &c);
-    if (n <= 0) {
+    const sys::Utf8Char c = sys::DecodeUtf8(name, i);
+    if (c.length == 0) {
       out.push_back(name[i++]);
       continue;
     }
-    i += static_cast<std::size_t>(n);
-    if (ignoredByHfs(c)) continue;
+    i += c.length;
+    if (ignoredByHfs(c.codePoint)) continue;
     utf8proc_int32_t folded[4];
     int last = 0;
-    const auto count = utf8proc_decompose_char(c, folded, 4, UTF8PROC_CASEFOLD, &last);
+    const auto count = utf8proc_decompose_char(c.codePoint, folded, 4, UTF8PROC_CASEFOLD, &last);
     for (utf8proc_ssize_t k = 0; k < count && k < 4; ++k) {
-      utf8proc_uint8_t bytes[4];
-      const auto size = utf8proc_encode_char(folded[k], bytes);
-      out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+      char bytes[4];
+      out.append(bytes, sys::EncodeUtf8(folded[k], bytes));
     }
   }
   return out;

@@ -7,20 +7,16 @@
 #include "internal/core/file/live_temporaries.hpp"
 #include "internal/term/exit_hook.hpp"
 #include "internal/term/program.hpp"
-#include "internal/tui/screens/api_key_input.hpp"
 #include "internal/tui/screens/error.hpp"
-#include "internal/tui/screens/menu.hpp"
-#include "internal/tui/screens/version_check.hpp"
+#include "internal/tui/screens/steps.hpp"
 
 namespace vexlat::tui::controller {
 
 std::unique_ptr<model::Screen> entryScreen() {
   auto exists = conf::ConfExists();
   if (!exists) return screens::NewErrorScreen(exists.error().text);
-  if (!*exists) return screens::NewApiKeyInputScreen();
-  auto check = screens::NewVersionCheckScreen();
-  check->SetNext(screens::NewMenuScreen());
-  return check;
+  // No window size is known yet: the first steps have no bar.
+  return screens::NewStepScreen(*exists ? screens::pullFlow.front() : screens::setupWizard.front(), 0);
 }
 
 int Start() {

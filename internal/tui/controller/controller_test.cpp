@@ -9,8 +9,9 @@
 #include <string>
 
 #include "internal/core/conf/conf.hpp"
-#include "internal/tui/screens/api_key_input.hpp"
 #include "internal/tui/screens/error.hpp"
+#include "internal/tui/screens/steps.hpp"
+#include "internal/tui/screens/text_input_screen.hpp"
 #include "internal/tui/screens/version_check.hpp"
 #include "tests/support/screen_test_support.hpp"
 

@@ -1,7 +1,7 @@
-#include "internal/tui/screens/api_key_input.hpp"
-
+// The wizard's first step: the API key every request is made with, masked.
 #include "internal/core/conf/conf.hpp"
-#include "internal/tui/screens/project_list.hpp"
+#include "internal/tui/screens/steps.hpp"
+#include "internal/tui/screens/text_input_screen.hpp"
 
 namespace vexlat::tui::screens {
 
@@ -13,7 +13,7 @@ std::unique_ptr<ApiKeyInputScreen> NewApiKeyInputScreen() {
       .masked = true,
       .requiredMessage = "API key is required",
       .store = [](std::string key) { conf::SetApiKey(std::move(key)); },
-      .next = [](const Model&) -> std::unique_ptr<Screen> { return NewProjectListScreen(); },
+      .next = [](const Model& model) { return NextScreen(Step::ApiKeyInput, model); },
   });
 }
 

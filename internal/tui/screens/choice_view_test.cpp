@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "internal/tui/screens/list_screen.hpp"
 #include "internal/tui/screens/menu.hpp"
-#include "internal/tui/screens/project_list.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "tests/support/print_case.hpp"
 #include "tests/support/screen_test_support.hpp"
 

@@ -9,6 +9,7 @@
 #include "internal/term/width.hpp"
 #include "internal/tui/screens/done.hpp"
 #include "internal/tui/screens/error.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {

@@ -1,5 +1,6 @@
 #include "internal/tui/screens/done.hpp"
 
+#include "internal/tui/screens/steps.hpp"
 #include "internal/tui/styles/styles.hpp"
 #include "internal/tui/utils/utils.hpp"
 

@@ -16,6 +16,4 @@ class DoneScreen final : public ClosingScreen {
   std::string View(Model& model) override;
 };
 
-std::unique_ptr<DoneScreen> NewDoneScreen();
-
 }  // namespace vexlat::tui::screens

@@ -4,9 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/term/printable.hpp"
 #include "internal/term/wrap.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "internal/tui/styles/styles.hpp"
+#include "internal/tui/texts.hpp"
 #include "internal/tui/utils/utils.hpp"
 
 namespace vexlat::tui::screens {
@@ -39,14 +40,8 @@ std::unique_ptr<ErrorScreen> NewErrorScreen(std::string message) {
   return std::make_unique<ErrorScreen>(std::move(message));
 }
 
-std::string shownErrorText(std::string_view message) {
-  // The text may quote the service or the file system: shown, never obeyed;
-  // its own line breaks stay.
-  return term::Printable(message, term::LineBreaks::Keep);
-}
-
 std::string ErrorScreen::View(Model& model) {
-  const std::string shown = shownErrorText(message_);
+  const std::string shown = texts::shownErrorText(message_);
   // Until the width is known the text is not wrapped; after, it is wrapped so
   // that no status code, file name or library message is cut at the edge. A
   // text taller than the window loses its first lines, as every view does.

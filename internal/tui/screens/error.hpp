@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "internal/tui/screens/closing_screen.hpp"
 
@@ -21,11 +20,5 @@ class ErrorScreen final : public ClosingScreen {
  private:
   std::string message_;
 };
-
-std::unique_ptr<ErrorScreen> NewErrorScreen(std::string message);
-
-// An error's text as the error screen shows it (and the pull without the
-// interface writes it): harmless to a terminal, its own line breaks kept.
-std::string shownErrorText(std::string_view message);
 
 }  // namespace vexlat::tui::screens

@@ -1,6 +1,7 @@
-#include "internal/tui/screens/generate_conf.hpp"
-
+// The end of the setup wizard: saves vexlat.json behind a bar.
 #include "internal/core/conf/conf.hpp"
+#include "internal/tui/screens/progress_screen.hpp"
+#include "internal/tui/screens/steps.hpp"
 
 namespace vexlat::tui::screens {
 

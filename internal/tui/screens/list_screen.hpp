@@ -12,6 +12,7 @@
 #include "internal/tui/screens/choice_view.hpp"
 #include "internal/tui/screens/common.hpp"
 #include "internal/tui/screens/error.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "internal/tui/styles/styles.hpp"
 #include "internal/tui/utils/utils.hpp"
 #include "internal/widgets/choice.hpp"

@@ -5,9 +5,9 @@
 
 #include "internal/core/conf/conf.hpp"
 #include "internal/tui/screens/error.hpp"
-#include "internal/tui/screens/platform_list.hpp"
-#include "internal/tui/screens/project_list.hpp"
-#include "internal/tui/screens/translations_path_input.hpp"
+#include "internal/tui/screens/list_screen.hpp"
+#include "internal/tui/screens/steps.hpp"
+#include "internal/tui/screens/text_input_screen.hpp"
 #include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {

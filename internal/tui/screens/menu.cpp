@@ -1,7 +1,7 @@
 #include "internal/tui/screens/menu.hpp"
 
 #include "internal/tui/screens/choice_view.hpp"
-#include "internal/tui/screens/pull.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "internal/tui/styles/styles.hpp"
 
 namespace vexlat::tui::screens {
@@ -20,7 +20,7 @@ Cmd MenuScreen::Update(Model& model, const Msg& msg) {
     return {};
   } else if (*key == "enter") {
     // The enabled flag alone decides; the one action there is is the pull.
-    if (choice_.Current().enabled) return model.HandOver(NewPullScreen(model.Width));
+    if (choice_.Current().enabled) return model.HandOver(NextScreen(Step::Menu, model));
   } else if (IsQuitKey(*key)) {
     return Cmd::Quit();
   }

@@ -34,6 +34,4 @@ class MenuScreen final : public Screen {
   widgets::Choice<menuItem> choice_{{menuItems.begin(), menuItems.end()}};
 };
 
-std::unique_ptr<MenuScreen> NewMenuScreen();
-
 }  // namespace vexlat::tui::screens

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/tui/screens/pull.hpp"
+#include "internal/tui/screens/progress_screen.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {

@@ -1,8 +1,8 @@
-#include "internal/tui/screens/platform_list.hpp"
-
+// The wizard's third step: the service's platform catalogue.
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/service/service.hpp"
-#include "internal/tui/screens/translations_path_input.hpp"
+#include "internal/tui/screens/list_screen.hpp"
+#include "internal/tui/screens/steps.hpp"
 
 namespace vexlat::tui::screens {
 
@@ -17,7 +17,7 @@ std::unique_ptr<PlatformListScreen> NewPlaltformListScreen() {
             conf::SetPlatform(platform.Code);
             conf::SetPlatformMetadata(platform);
           },
-      .next = [](const Model&) -> std::unique_ptr<Screen> { return NewTranslationsPathInputScreen(); },
+      .next = [](const Model& model) { return NextScreen(Step::PlatformList, model); },
   };
   return std::make_unique<PlatformListScreen>(std::move(step));
 }

@@ -9,6 +9,7 @@
 #include "internal/tui/screens/common.hpp"
 #include "internal/tui/screens/done.hpp"
 #include "internal/tui/screens/error.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "internal/tui/styles/styles.hpp"
 #include "internal/tui/utils/utils.hpp"
 #include "internal/widgets/progress.hpp"

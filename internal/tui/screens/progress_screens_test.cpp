@@ -5,8 +5,8 @@
 
 #include "internal/tui/screens/done.hpp"
 #include "internal/tui/screens/error.hpp"
-#include "internal/tui/screens/generate_conf.hpp"
-#include "internal/tui/screens/pull.hpp"
+#include "internal/tui/screens/progress_screen.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {

@@ -1,8 +1,8 @@
-#include "internal/tui/screens/project_list.hpp"
-
+// The wizard's second step: the user's projects, loaded with the key just entered.
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/service/service.hpp"
-#include "internal/tui/screens/platform_list.hpp"
+#include "internal/tui/screens/list_screen.hpp"
+#include "internal/tui/screens/steps.hpp"
 
 namespace vexlat::tui::screens {
 
@@ -17,7 +17,7 @@ std::unique_ptr<ProjectListScreen> NewProjectListScreen() {
             conf::SetProjectId(project.Id);
             conf::SetLanguages(project.Languages);
           },
-      .next = [](const Model&) -> std::unique_ptr<Screen> { return NewPlaltformListScreen(); },
+      .next = [](const Model& model) { return NextScreen(Step::ProjectList, model); },
   };
   return std::make_unique<ProjectListScreen>(std::move(step));
 }

@@ -1,6 +1,7 @@
-#include "internal/tui/screens/pull.hpp"
-
+// The menu's pull: every configured language's file, behind a bar.
 #include "internal/core/service/service.hpp"
+#include "internal/tui/screens/progress_screen.hpp"
+#include "internal/tui/screens/steps.hpp"
 
 namespace vexlat::tui::screens {
 

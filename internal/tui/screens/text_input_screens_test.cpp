@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "internal/core/conf/conf.hpp"
-#include "internal/tui/screens/api_key_input.hpp"
-#include "internal/tui/screens/generate_conf.hpp"
-#include "internal/tui/screens/project_list.hpp"
+#include "internal/tui/screens/list_screen.hpp"
+#include "internal/tui/screens/progress_screen.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "internal/tui/screens/text_input_screen.hpp"
-#include "internal/tui/screens/translations_path_input.hpp"
 #include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {

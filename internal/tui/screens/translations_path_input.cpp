@@ -1,8 +1,9 @@
-#include "internal/tui/screens/translations_path_input.hpp"
-
+// The wizard's last question: the translations folder, starting from the
+// chosen platform's default path.
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/service/pull_guard.hpp"
-#include "internal/tui/screens/generate_conf.hpp"
+#include "internal/tui/screens/steps.hpp"
+#include "internal/tui/screens/text_input_screen.hpp"
 
 namespace vexlat::tui::screens {
 namespace {
@@ -32,7 +33,7 @@ std::unique_ptr<TranslationsPathInputScreen> NewTranslationsPathInputScreen() {
       .masked = false,
       .requiredMessage = "Translations Path is required!",
       .store = [](std::string path) { conf::SetTranslationsPath(std::move(path)); },
-      .next = [](const Model& model) -> std::unique_ptr<Screen> { return NewGenerateConfScreen(model.Width); },
+      .next = [](const Model& model) { return NextScreen(Step::TranslationsPathInput, model); },
   });
 }
 

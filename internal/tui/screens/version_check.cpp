@@ -1,47 +1,25 @@
 #include "internal/tui/screens/version_check.hpp"
 
+#include <string_view>
+
 #include "internal/core/service/service.hpp"
 #include "internal/tui/screens/error.hpp"
+#include "internal/tui/screens/steps.hpp"
 #include "internal/tui/styles/styles.hpp"
+#include "internal/tui/texts.hpp"
 #include "internal/tui/utils/utils.hpp"
-#include "internal/version.hpp"
 
 namespace vexlat::tui::screens {
-namespace {
-
-std::string parenthesised(const domain::Version& v) {
-  return "(v" + std::to_string(v.Major) + "," + std::to_string(v.Minor) + "," + std::to_string(v.Patch) + ")";
-}
-
-}  // namespace
 
 std::unique_ptr<VersionCheckScreen> NewVersionCheckScreen() { return std::make_unique<VersionCheckScreen>(); }
 
-model::versionCheckMsg versionCheckResult(Result<domain::Version> latest) {
-  model::versionCheckMsg msg;
-  if (!latest) {
-    msg.err = latest.error();
-    return msg;
-  }
-  msg.shouldShowMessage = latest->Major != CurrentVersion.Major || latest->Minor != CurrentVersion.Minor ||
-                          latest->Patch != CurrentVersion.Patch;
-  msg.mandatoryUpdate = latest->Mandatory;
-  msg.latestVersion = *latest;
-  return msg;
-}
-
 Cmd getLatestVersion() {
-  return Cmd::Run([]() -> std::optional<Msg> { return Msg{versionCheckResult(service::GetLatestVersion())}; });
-}
-
-std::string versionSentence(const domain::Version& latest) {
-  return "A new version of vexlat is available " + parenthesised(latest) + ". Current version is " +
-         parenthesised(CurrentVersion) + " Please update to the latest version.";
+  return Cmd::Run([]() -> std::optional<Msg> { return Msg{texts::versionCheckResult(service::GetLatestVersion())}; });
 }
 
 std::string versionNotice(const domain::Version& latest, bool mandatory) {
-  std::string notice = versionSentence(latest);
-  if (mandatory) notice += "\n\n" + std::string(mandatorySentence);
+  std::string notice = texts::versionSentence(latest);
+  if (mandatory) notice += "\n\n" + std::string(texts::mandatorySentence);
   notice += "\n\nTo updata run: " + styles::CommandStyle.Render("'brew upgrade Korvanta/tap/vexlat'");
   return notice;
 }

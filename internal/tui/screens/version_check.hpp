@@ -2,10 +2,8 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "internal/core/domain/records.hpp"
-#include "internal/core/error.hpp"
 #include "internal/tui/screens/common.hpp"
 
 namespace vexlat::tui::screens {
@@ -29,22 +27,6 @@ class VersionCheckScreen final : public Screen {
 
   std::unique_ptr<Screen> next_;
 };
-
-std::unique_ptr<VersionCheckScreen> NewVersionCheckScreen();
-
-// The command that fetches the latest release and yields a versionCheckMsg.
-Cmd getLatestVersion();
-
-// The message for a fetch's outcome: a difference in any of the three numbers
-// (not an order) asks for the notice.
-model::versionCheckMsg versionCheckResult(Result<domain::Version> latest);
-
-// The notice's first sentence, naming `latest` and our own release.
-std::string versionSentence(const domain::Version& latest);
-
-// The notice's paragraph for a release that the service marks as mandatory.
-inline constexpr std::string_view mandatorySentence =
-    "⚠️ This is a mandatory update. Older versions of vexlat are no longer supported. ⚠️";
 
 // The notice for `latest`, with the upgrade command already styled.
 std::string versionNotice(const domain::Version& latest, bool mandatory);

@@ -8,6 +8,8 @@
 #include "internal/term/width.hpp"
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/menu.hpp"
+#include "internal/tui/screens/steps.hpp"
+#include "internal/tui/texts.hpp"
 #include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {
@@ -33,35 +35,10 @@ struct VersionCheckTest : ::testing::Test {
   }()};
 
   Cmd Deliver(int major, int minor, int patch, bool mandatory) {
-    return host.model.Update(Msg{versionCheckResult(domain::Version{major, minor, patch, true, mandatory})});
+    return host.model.Update(Msg{texts::versionCheckResult(domain::Version{major, minor, patch, true, mandatory})});
   }
   bool OnNext() const { return host.Current<NextProbe>() != nullptr; }
 };
-
-TEST(VersionCheckResultTest, AnyDifferenceAsksForTheNoticeAndMandatoryIsAlwaysTaken) {
-  struct Case {
-    domain::Version latest;
-    bool show;
-  };
-  const Case cases[] = {
-      {{0, 12, 3, true, false}, false}, {{0, 12, 3, false, true}, false}, {{0, 12, 2, true, false}, true},
-      {{0, 12, 4, true, true}, true},   {{0, 13, 3, true, false}, true},  {{1, 12, 3, true, false}, true},
-  };
-  for (const auto& c : cases) {
-    auto msg = versionCheckResult(c.latest);
-    EXPECT_EQ(msg.shouldShowMessage, c.show) << c.latest.Major << "." << c.latest.Minor << "." << c.latest.Patch;
-    EXPECT_EQ(msg.mandatoryUpdate, c.latest.Mandatory);
-    ASSERT_TRUE(msg.latestVersion);
-    EXPECT_EQ(msg.latestVersion->Patch, c.latest.Patch);
-    EXPECT_FALSE(msg.err);
-  }
-  auto failed = versionCheckResult(std::unexpected(Error{"Unauthorized status code: 401"}));
-  EXPECT_FALSE(failed.latestVersion);
-  EXPECT_FALSE(failed.shouldShowMessage);
-  EXPECT_FALSE(failed.mandatoryUpdate);
-  ASSERT_TRUE(failed.err);
-  EXPECT_EQ(failed.err->text, "Unauthorized status code: 401");
-}
 
 TEST(VersionCheckResultTest, NoticeTexts) {
   EXPECT_EQ(Plain(versionNotice({0, 12, 2, true, false}, false)),
@@ -115,12 +92,12 @@ TEST_F(VersionCheckTest, EnterDuringTheCheckGoesOnAndTheLateResultIsIgnored) {
   EXPECT_TRUE(host.model.Update(Key("enter")).IsQuit());
   ASSERT_TRUE(OnNext());
   EXPECT_FALSE(Deliver(0, 13, 0, true));
-  EXPECT_FALSE(host.model.Update(Msg{versionCheckResult(std::unexpected(Error{"late"}))}));
+  EXPECT_FALSE(host.model.Update(Msg{texts::versionCheckResult(std::unexpected(Error{"late"}))}));
   EXPECT_TRUE(OnNext());
 }
 
 TEST_F(VersionCheckTest, AFailedCheckEndsOnTheErrorScreen) {
-  EXPECT_FALSE(host.model.Update(Msg{versionCheckResult(std::unexpected(Error{"Forbidden status code: 403"}))}));
+  EXPECT_FALSE(host.model.Update(Msg{texts::versionCheckResult(std::unexpected(Error{"Forbidden status code: 403"}))}));
   auto* error = host.Current<ErrorScreen>();
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->message(), "Forbidden status code: 403");
@@ -139,7 +116,15 @@ TEST(VersionCheckEntryTest, TheMenuIsTheNextScreenAndItsInitIsReturned) {
   auto check = NewVersionCheckScreen();
   check->SetNext(NewMenuScreen());
   Host host(std::move(check));
-  EXPECT_FALSE(host.model.Update(Msg{versionCheckResult(domain::Version{0, 12, 3, true, true})}));
+  EXPECT_FALSE(host.model.Update(Msg{texts::versionCheckResult(domain::Version{0, 12, 3, true, true})}));
+  EXPECT_NE(host.Current<MenuScreen>(), nullptr);
+}
+
+// The order in steps.hpp: the pull flow's first step is the check, which goes on to the menu.
+TEST(VersionCheckEntryTest, ThePullFlowsCheckGoesOnToTheMenu) {
+  Host host(NewStepScreen(pullFlow.front(), 0));
+  ASSERT_NE(host.Current<VersionCheckScreen>(), nullptr);
+  EXPECT_FALSE(host.model.Update(Msg{texts::versionCheckResult(domain::Version{0, 12, 3, true, false})}));
   EXPECT_NE(host.Current<MenuScreen>(), nullptr);
 }
 
