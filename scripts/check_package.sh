@@ -23,14 +23,27 @@ echo "-- Debian package"
 deb="$work/cpack/vexlat_${version}-1_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb") among: $(ls "$work/cpack")"
 dpkg-deb -f "$deb" Package Version Section Depends | sed 's/^/   /'
-# The curl library is loaded at run time, out of dpkg-shlibdeps's sight.
-# Its floor is the newest release in the table of the libcurl names the client uses.
-floor=$(grep -E '^[A-Za-z_]+,[0-9.]+,' internal/core/network/libcurl_floor.csv | cut -d, -f2 | sort -V | tail -1)
+# The curl library is loaded at run time, out of dpkg-shlibdeps's sight. Its floor
+# is the newest release in the table of the libcurl names the client passes to
+# every libcurl (rows without a used_from release), or the oldest system's libcurl
+# (cmake/libcurl_floor.cmake) when that is newer.
+used=$(awk -F, '/^[A-Za-z_]+,[0-9.]+,/ && $4 == "" {print $2}' internal/core/network/libcurl_floor.csv)
+oldest=$(sed -n 's/^set(VEXLAT_OLDEST_SYSTEM_LIBCURL \([0-9.]*\))$/\1/p' cmake/libcurl_floor.cmake)
+[ -n "$used" ] && [ -n "$oldest" ] || fail "no libcurl floor in the table or cmake/libcurl_floor.cmake"
+floor=$(printf '%s\n' $used "$oldest" | sort -V | tail -1)
 dpkg-deb -f "$deb" Depends | grep -qF "libcurl4 (>= $floor)" || fail "Depends lacks libcurl4 (>= $floor)"
 # Warnings we keep are explained in packaging/debian/lintian-overrides.
 lintian --fail-on error,warning "$deb" || fail "lintian"
 dpkg-deb -x "$deb" "$work/root"
 file -b "$work/root/usr/bin/vexlat" | grep -q ', stripped' || fail "the packaged binary is not stripped"
+# The oldest system the package is for (Ubuntu 22.04, as for the libcurl floor)
+# has glibc 2.35: no symbol of a newer glibc may be referenced.
+oldest_glibc=2.35
+newest_glibc=$(objdump -T "$work/root/usr/bin/vexlat" | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/^GLIBC_//' | sort -Vu | tail -1)
+[ -n "$newest_glibc" ] || fail "objdump -T found no glibc symbol version in the packaged binary"
+[ "$(printf '%s\n' "$newest_glibc" "$oldest_glibc" | sort -V | tail -1)" = "$oldest_glibc" ] ||
+  fail "the packaged binary needs glibc $newest_glibc, newer than $oldest_glibc: $(objdump -T "$work/root/usr/bin/vexlat" | grep -F "GLIBC_$newest_glibc" | awk '{print $NF}' | tr '\n' ' ')"
+echo "   newest glibc symbol version: $newest_glibc (at most $oldest_glibc)"
 got=$("$work/root/usr/bin/vexlat" -version) || fail "the unpacked vexlat -version failed"
 [ "$got" = "$version" ] || fail "the unpacked vexlat -version printed '$got', not '$version'"
 echo "   unpacked vexlat -version: $got"

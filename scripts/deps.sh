@@ -17,12 +17,14 @@ vexlat_build_packages=(
 # Unit tests, fuzzing (clang), the sanitizer build on clang's own standard
 # library (the one Apple's compilers use; GoogleTest is built from the source
 # libgtest-dev ships), the pseudo-terminal tests, and the package and
-# manual-page checks.
+# manual-page checks; squid (the flavour with an https port) for the proxy tests,
+# which start their own instance.
 vexlat_test_packages=(
   libgtest-dev
   clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev
   python3-pytest python3-pexpect python3-pyte
   dpkg-dev lintian groff man-db file devscripts
+  squid-openssl
 )
 # bench/pull serves from nginx and times the curl command as its floor;
 # bench/term_idle measures with strace.
@@ -87,6 +89,19 @@ vexlat_ensure_packages() {
   echo "Installing: ${missing[*]}"
   vexlat_apt_get update -qq
   DEBIAN_FRONTEND=noninteractive vexlat_apt_get install -y -qq --no-install-recommends "${missing[@]}"
+  case " ${missing[*]} " in *" squid-openssl "*) vexlat_stop_system_squid ;; esac
+}
+
+# The package starts squid as a system service where the machine lets it; the
+# tests never use that one (they run their own on a free port), so it is stopped
+# and kept from starting at boot, rather than left listening on 3128.
+vexlat_stop_system_squid() {
+  if [ -d /run/systemd/system ] && command -v systemctl >/dev/null; then
+    systemctl disable --now squid.service >/dev/null 2>&1 || true
+  elif [ -x /etc/init.d/squid ]; then
+    /etc/init.d/squid stop >/dev/null 2>&1 || true
+    update-rc.d squid disable >/dev/null 2>&1 || true
+  fi
 }
 
 # The cache of unpacked sources, outside the clone; the Windows build reads it

@@ -6,7 +6,7 @@
 #include "cmd/vexlat/core_dumps.hpp"
 #include "cmd/vexlat/flags.hpp"
 #include "internal/app/headless.hpp"
-#include "internal/tui/controller/controller.hpp"
+#include "internal/app/interface.hpp"
 #include "internal/version.hpp"
 
 int main(int argc, char** argv) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   if (flags.pull) std::_Exit(vexlat::app::RunHeadlessPull());
   int status = 0;
   try {
-    status = vexlat::tui::controller::Start();
+    status = vexlat::app::RunInterface();
   } catch (const std::exception& broken) {
     // A broken invariant: the runtime's guard has restored the terminal while unwinding.
     std::fputs("Alas, there's been an error: ", stdout);

@@ -63,9 +63,14 @@ def test_a_whole_pull_goes_through_the_proxy(start_app, sandbox, workdir, app_en
 
     connects = sandbox.proxy_log()
     assert connects, "no CONNECT reached the proxy"
+    line = f"CONNECT localhost:{sandbox.port} HTTP/1.1"
+    if credentials is not None:
+        # Credentials go only in answer to the proxy's challenge, which names Basic.
+        assert connects[0] == {"line": line, "status": 407, "proxy_authorization": None, "api_key": None}
+        connects = connects[1:]
     expected_authorization = None if credentials is None else basic(credentials)
     for connect in connects:
-        assert connect == {"line": f"CONNECT localhost:{sandbox.port} HTTP/1.1", "status": 200,
+        assert connect == {"line": line, "status": 200,
                            "proxy_authorization": expected_authorization,
                            "api_key": None}, "the API key goes to the service only"
     requests = sandbox.log()
@@ -91,7 +96,9 @@ def test_a_refusing_proxy_shows_libcurls_error(start_app, sandbox, workdir, app_
     app.wait_for(text)
     assert time.monotonic() - started < REQUEST_TIME_LIMIT + 1.5
     assert "⛔" in app.line_with(text)
-    assert [c["line"] for c in sandbox.proxy_log()] == [f"CONNECT localhost:{sandbox.port} HTTP/1.1"]
+    # Credentials, when there are any, answer the proxy's challenge: a second CONNECT.
+    assert [c["line"] for c in sandbox.proxy_log()] == [f"CONNECT localhost:{sandbox.port} HTTP/1.1"] * (
+        1 if credentials is None else 2)
     assert sandbox.log() == [], "nothing reached the service"
     app.press("enter")
     assert app.wait_exit() == 1

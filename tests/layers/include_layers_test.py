@@ -55,6 +55,7 @@ CASES = [
     ("internal/app/headless.cpp", "internal/core/service/service.hpp", None),
     ("internal/app/headless.cpp", "internal/tui/screens/error.hpp", "tui/screens"),
     ("internal/app/headless.cpp", "internal/tui/screens/version_check.hpp", "step version_check"),
+    ("internal/app/interface.cpp", "internal/tui/controller/controller.hpp", None),
     ("cmd/vexlat/main.cpp", "internal/app/headless.hpp", None),
     ("cmd/vexlat/main.cpp", "internal/tui/controller/controller.hpp", None),
     ("cmd/vexlat/main.cpp", "internal/tui/screens/menu.hpp", "step menu"),

@@ -101,6 +101,13 @@ std::vector<LoggedRequest> SandboxProcess::Log() {
     request.hasApiKey = !entry.at("api_key").is_null();
     if (request.hasApiKey) request.apiKey = entry.at("api_key").get<std::string>();
     request.connection = entry.at("connection").get<long>();
+    auto text = [&entry](const char* key) {
+      const auto& value = entry.at(key);
+      return value.is_null() ? std::string() : value.get<std::string>();
+    };
+    request.userAgent = text("user_agent");
+    request.acceptEncoding = text("accept_encoding");
+    request.contentEncoding = text("content_encoding");
     out.push_back(std::move(request));
   }
   return out;

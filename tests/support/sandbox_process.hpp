@@ -15,6 +15,9 @@ struct LoggedRequest {
   bool hasApiKey = false;
   std::string apiKey;
   long connection = 0;
+  std::string userAgent;        // empty when none was sent
+  std::string acceptEncoding;   // likewise
+  std::string contentEncoding;  // what the sandbox answered in: "gzip" or empty
 };
 
 class SandboxProcess {

@@ -23,6 +23,7 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 import sandbox_certs
@@ -70,7 +71,7 @@ def parse_rule(data):
     if not isinstance(path, str) or not path.startswith("/"):
         raise ValueError("path must be a text beginning with /")
     rule = {"path": path, "status": None, "body": None, "delay": 0.0, "drip": None, "times": None,
-            "headers": {}, "repeat": 1, "chunked": False}
+            "headers": {}, "repeat": 1, "chunked": False, "gzip_bomb": None}
     if data.get("status") is not None:
         if not isinstance(data["status"], int) or not 100 <= data["status"] <= 999:
             raise ValueError("status must be an integer from 100 to 999")
@@ -85,6 +86,10 @@ def parse_rule(data):
         rule["repeat"] = data["repeat"]
     if data.get("chunked") is not None:
         rule["chunked"] = bool(data["chunked"])
+    if data.get("gzip_bomb") is not None:
+        if not isinstance(data["gzip_bomb"], int) or not 1 <= data["gzip_bomb"] <= 1 << 32:
+            raise ValueError("gzip_bomb must be an integer from 1 to 2**32 (bytes once decoded)")
+        rule["gzip_bomb"] = data["gzip_bomb"]
     if data.get("delay") is not None:
         rule["delay"] = float(data["delay"])
     if data.get("drip") is not None:
@@ -107,6 +112,34 @@ def parse_rule(data):
     return rule
 
 
+def accepts_gzip(accept_encoding):
+    """Whether an Accept-Encoding header allows gzip (a q of 0 refuses it)."""
+    for item in (accept_encoding or "").split(","):
+        name, _, params = item.strip().partition(";")
+        if name.strip().lower() in ("gzip", "x-gzip", "*"):
+            q = params.strip()
+            return not (q.startswith("q=") and float(q[2:] or 0) == 0)
+    return False
+
+
+def gzip_bytes(data):
+    compressor = zlib.compressobj(6, zlib.DEFLATED, 31)  # 31: the gzip format
+    return compressor.compress(data) + compressor.flush()
+
+
+def gzip_bomb(decoded_size):
+    """gzip of `decoded_size` zero bytes, made piece by piece: about a thousandth of it."""
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+    piece = bytes(1 << 20)
+    parts = []
+    left = decoded_size
+    while left > 0:
+        parts.append(compressor.compress(piece[:min(left, len(piece))]))
+        left -= min(left, len(piece))
+    parts.append(compressor.flush())
+    return b"".join(parts)
+
+
 def api_answer(path, api_key):
     """The normal (status, JSON value) of an /api path for a key."""
     if api_key not in (sandbox_data.DEMO_KEY, sandbox_data.LIMITED_KEY):
@@ -118,7 +151,8 @@ def api_answer(path, api_key):
     if path == "/api/metadata/platforms":
         return 200, sandbox_data.PLATFORMS
     if path.startswith(EXPORT_PREFIX):
-        parts = path[len(EXPORT_PREFIX):].split("/")
+        # Split on the path's own separators first: an encoded "/" stays inside its value.
+        parts = [urllib.parse.unquote(part) for part in path[len(EXPORT_PREFIX):].split("/")]
         if len(parts) == 3:
             project_id, language, platform = parts
             project = sandbox_data.project_by_id(project_id)
@@ -139,6 +173,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def __init__(self, request, client_address, server, connection_id):
         self.connection_id = connection_id
+        self.log_entry = None  # the API request's entry in the log, while it is answered
         super().__init__(request, client_address, server)
 
     def log_message(self, format, *args):  # noqa: A002 (name fixed by the base class)
@@ -154,14 +189,25 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""
 
-    def _send(self, status, body, headers=None, delay=0.0, drip=None, repeat=1, chunked=False):
+    def _send(self, status, body, headers=None, delay=0.0, drip=None, repeat=1, chunked=False, encoding=None):
         if delay > 0:
             time.sleep(delay)
         # These statuses carry no body by definition; sending one would corrupt the stream.
         if status < 200 or status in (204, 304):
-            body, repeat = b"", 1
+            body, repeat, encoding = b"", 1, None
+        # A whole body goes out gzip-compressed when the request allows it; streamed,
+        # repeated or dripping ones as they are, so that their sizes stay the test's.
+        if (encoding is None and body and repeat == 1 and not chunked and drip is None
+                and accepts_gzip(self.headers.get("Accept-Encoding"))):
+            body, encoding = gzip_bytes(body), "gzip"
+        if self.log_entry is not None:
+            with self.server.log_lock:
+                self.log_entry["content_encoding"] = encoding
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
+        if encoding is not None:
+            self.send_header("Content-Encoding", encoding)
+            self.send_header("Vary", "Accept-Encoding")
         if chunked:
             self.send_header("Transfer-Encoding", "chunked")
         else:
@@ -214,7 +260,7 @@ class Handler(BaseHTTPRequestHandler):
             self._send_json(200, {"ok": True})
         elif path == "/_sandbox/log" and method == "GET":
             with server.log_lock:
-                entries = list(server.log)
+                entries = [dict(entry) for entry in server.log]
             self._send_json(200, entries)
         elif path == "/_sandbox/log" and method == "DELETE":
             with server.log_lock:
@@ -242,13 +288,19 @@ class Handler(BaseHTTPRequestHandler):
 
     def _api(self, method, path):
         api_key = self.headers.get("X-API-Key")
+        self.log_entry = {"method": method, "path": path, "api_key": api_key, "connection": self.connection_id,
+                          "user_agent": self.headers.get("User-Agent"),
+                          "accept_encoding": self.headers.get("Accept-Encoding"), "content_encoding": None}
         with self.server.log_lock:
-            self.server.log.append({"method": method, "path": path, "api_key": api_key,
-                                    "connection": self.connection_id})
+            self.server.log.append(self.log_entry)
         if self.server.chaos is not None:
             self.server.chaos.answer(self, method, path, api_key)
             return
         rule = self.server.rules.take(path)
+        if rule is not None and rule["gzip_bomb"] is not None:
+            # Sent compressed whatever the request allows, as a hostile server would.
+            self._send(200, gzip_bomb(rule["gzip_bomb"]), encoding="gzip")
+            return
         if rule is not None and rule["body"] is not None:
             status, body = 200, rule["body"].encode("utf-8")
         elif method != "GET":
@@ -271,6 +323,7 @@ class Handler(BaseHTTPRequestHandler):
                    chunked=rule["chunked"])
 
     def _dispatch(self, method):
+        self.log_entry = None
         path = self._path()
         if method == "POST" and not path.startswith("/_sandbox/"):
             self._read_body()

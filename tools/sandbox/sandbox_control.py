@@ -107,9 +107,9 @@ class Sandbox:
             connection.close()
 
     def add_rule(self, path, status=200, body=None, delay=0, drip=None, times=None, headers=None, repeat=None,
-                 chunked=None):
+                 chunked=None, gzip_bomb=None):
         rule = {"path": path, "status": status, "body": body, "delay": delay, "drip": drip,
-                "times": times, "repeat": repeat, "chunked": chunked}
+                "times": times, "repeat": repeat, "chunked": chunked, "gzip_bomb": gzip_bomb}
         if headers is not None:
             rule["headers"] = headers
         self._call("POST", "/_sandbox/rules", rule)

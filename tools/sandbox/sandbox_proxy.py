@@ -74,6 +74,9 @@ class ProxyHandler(BaseHTTPRequestHandler):
         for name, value in (headers or {}).items():
             self.send_header(name, value)
         self.send_header("Content-Length", "0")
+        # Said, not only done: a client answering a challenge then asks again on
+        # a new connection instead of finding this one gone.
+        self.send_header("Connection", "close")
         self.end_headers()
         self.close_connection = True
 

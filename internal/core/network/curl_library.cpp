@@ -33,6 +33,7 @@ Status findAll(LoadedLibrary* library, CurlLibrary& curl) {
     if (status) status = find(library, name, function);
   };
   look("curl_global_init", curl.global_init);
+  look("curl_version_info", curl.version_info);
   look("curl_easy_strerror", curl.easy_strerror);
   look("curl_easy_init", curl.easy_init);
   look("curl_easy_perform", curl.easy_perform);

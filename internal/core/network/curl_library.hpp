@@ -25,6 +25,7 @@ concept CurlShareArgument = std::same_as<T, curl_lock_data> || std::is_pointer_v
 // Members carry libcurl's names without the "curl_" prefix: curl.easy_init().
 struct CurlLibrary {
   CURLcode (*global_init)(long flags) = nullptr;
+  curl_version_info_data* (*version_info)(CURLversion age) = nullptr;
   const char* (*easy_strerror)(CURLcode code) = nullptr;
   CURL* (*easy_init)() = nullptr;
   CURLcode (*easy_perform)(CURL* easy) = nullptr;

@@ -1,7 +1,10 @@
 // The table of libcurl names and their releases (libcurl_floor.csv) against the
 // client's sources: every name the client passes to libcurl is in it, and none
-// is newer than the floor the Debian package depends on.
+// is newer than the floor the Debian package depends on, unless it is passed only
+// to the newer releases that have it (its used_from column, as the code chooses).
 #include <gtest/gtest.h>
+
+#include "internal/core/network/option_forms.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -37,9 +40,29 @@ int compareReleases(const std::string& a, const std::string& b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-// name -> release, from the table's rows ("name,release,source").
-std::map<std::string, std::string> readTable() {
-  std::map<std::string, std::string> table;
+bool isRelease(const std::string& text) {
+  return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) &&
+         std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+}
+
+// "7.85.0" as curl_version_info's version_num: 0x075500.
+unsigned int versionNum(const std::string& release) {
+  std::istringstream in(release);
+  unsigned int num = 0;
+  int parts = 0;
+  for (std::string part; parts < 3 && std::getline(in, part, '.'); ++parts) num = num << 8 | std::stoul(part);
+  return num << 8 * (3 - parts);
+}
+
+struct Row {
+  std::string release;
+  std::string usedFrom;  // empty: passed to every libcurl
+};
+
+// name -> its row, from the table's rows ("name,release,source[,used_from]").
+std::map<std::string, Row> readTable() {
+  std::map<std::string, Row> table;
   std::ifstream in(kSourceDir / "internal/core/network/libcurl_floor.csv");
   EXPECT_TRUE(in) << "no table of libcurl names";
   for (std::string line; std::getline(in, line);) {
@@ -47,13 +70,14 @@ std::map<std::string, std::string> readTable() {
     const auto second = first == std::string::npos ? first : line.find(',', first + 1);
     if (second == std::string::npos || second + 1 == line.size()) continue;
     const std::string name = line.substr(0, first), release = line.substr(first + 1, second - first - 1);
+    const auto third = line.find(',', second + 1);
+    const std::string usedFrom = third == std::string::npos ? "" : line.substr(third + 1);
     const bool isName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
       return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
     });
-    const bool isRelease = !release.empty() && std::isdigit(static_cast<unsigned char>(release[0])) &&
-                           std::all_of(release.begin(), release.end(),
-                                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
-    if (isName && isRelease) table[name] = release;
+    if (!isName || !isRelease(release)) continue;
+    EXPECT_TRUE(usedFrom.empty() || isRelease(usedFrom)) << name << ": used_from \"" << usedFrom << "\"";
+    table[name] = {release, usedFrom};
   }
   return table;
 }
@@ -98,8 +122,9 @@ bool isFunctionName(std::string_view word) {
 // An option or option value: one of libcurl's prefixes, "_", then upper-case
 // letters, digits or "_".
 bool isOptionName(std::string_view word) {
-  static constexpr std::string_view kPrefixes[] = {"CURLOPT_", "CURLINFO_",       "CURLSHOPT_",  "CURLUPART_",
-                                                   "CURLU_",   "CURL_LOCK_DATA_", "CURLHEADER_", "CURL_GLOBAL_"};
+  static constexpr std::string_view kPrefixes[] = {
+      "CURLOPT_",    "CURLINFO_",    "CURLSHOPT_", "CURLUPART_", "CURLU_",     "CURL_LOCK_DATA_",
+      "CURLHEADER_", "CURL_GLOBAL_", "CURLAUTH_",  "CURLPROTO_", "CURLVERSION_"};
   return std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [word](std::string_view prefix) {
     return word.size() > prefix.size() && word.starts_with(prefix) &&
            std::all_of(word.begin() + static_cast<std::ptrdiff_t>(prefix.size()), word.end(),
@@ -170,6 +195,9 @@ TEST(LibcurlFloorTest, FindsTheNamesWhereverTheyAreHandedToLibcurl) {
       {R"(url = "https://host/*"; set(CURLOPT_HTTPGET); c = '"'; set(CURLOPT_NOSIGNAL) // CURLOPT_VERBOSE)",
        {"CURLOPT_HTTPGET", "CURLOPT_NOSIGNAL"}},
       {"std::array<std::mutex, CURL_LOCK_DATA_LAST> m; curl_off_t n; curl_slist* l; rc != CURLE_OK && CURLUE_OK", {}},
+      {"setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY)); setopt(e, CURLOPT_PROTOCOLS, CURLPROTO_HTTPS); "
+       "curl.version_info(CURLVERSION_FIRST)",
+       {"CURLOPT_PROXYAUTH", "CURLAUTH_ANY", "CURLOPT_PROTOCOLS", "CURLPROTO_HTTPS", "CURLVERSION_FIRST"}},
   };
   for (const auto& c : cases) EXPECT_EQ(namesUsedIn(c.source), c.names) << c.source;
 }
@@ -180,6 +208,18 @@ TEST(LibcurlFloorTest, ComparesReleasesByNumber) {
   EXPECT_GT(compareReleases("7.85.0", "7.80.0"), 0);
   EXPECT_GT(compareReleases("8.0", "7.88.1"), 0);
 }
+
+TEST(LibcurlFloorTest, ReadsReleasesAsLibcurlNumbersThem) {
+  EXPECT_EQ(versionNum("7.85.0"), 0x075500u);
+  EXPECT_EQ(versionNum("7.88.1"), 0x075801u);
+  EXPECT_EQ(versionNum("7.10"), 0x070a00u);
+}
+
+// The names passed only from a release on, and the form the code chooses for each.
+const std::map<std::string, bool OptionForms::*> kChosenAtRunTime = {
+    {"CURLOPT_PROTOCOLS_STR", &OptionForms::protocolsAsText},
+    {"CURLOPT_QUICK_EXIT", &OptionForms::quickExit},
+};
 
 TEST(LibcurlFloorTest, EveryNameTheClientUsesIsInTheTableAndNotNewerThanTheFloor) {
   const auto table = readTable();
@@ -193,19 +233,35 @@ TEST(LibcurlFloorTest, EveryNameTheClientUsesIsInTheTableAndNotNewerThanTheFloor
                     << "that brought it, from curl's documentation";
       continue;
     }
-    EXPECT_LE(compareReleases(row->second, VEXLAT_LIBCURL_FLOOR), 0)
-        << name << " came with libcurl " << row->second << ", after the package's floor " << VEXLAT_LIBCURL_FLOOR;
+    const auto& [release, usedFrom] = row->second;
+    if (usedFrom.empty()) {
+      EXPECT_LE(compareReleases(release, VEXLAT_LIBCURL_FLOOR), 0)
+          << name << " came with libcurl " << release << ", after the package's floor " << VEXLAT_LIBCURL_FLOOR;
+      continue;
+    }
+    // Passed only from used_from on: that is when the code chooses it, and libcurl has it by then.
+    EXPECT_GE(compareReleases(usedFrom, release), 0) << name << " used from " << usedFrom << ", before " << release;
+    const auto chosen = kChosenAtRunTime.find(name);
+    if (chosen == kChosenAtRunTime.end()) {
+      ADD_FAILURE() << name << " has a used_from release but no run-time choice in option_forms.hpp";
+      continue;
+    }
+    EXPECT_FALSE(ChooseOptionForms(versionNum(usedFrom) - 1).*(chosen->second)) << name << " before " << usedFrom;
+    EXPECT_TRUE(ChooseOptionForms(versionNum(usedFrom)).*(chosen->second)) << name << " from " << usedFrom;
   }
 }
 
-TEST(LibcurlFloorTest, TheFloorIsTheNewestReleaseTheClientUses) {
+TEST(LibcurlFloorTest, TheFloorIsTheNewestReleaseTheClientAlwaysUsesOrTheOldestSystems) {
   const auto table = readTable();
   const auto used = namesTheClientUses();
-  std::string newest = "0";
-  for (const auto& [name, release] : table) {
+  std::string newest = VEXLAT_OLDEST_SYSTEM_LIBCURL;
+  for (const auto& [name, row] : table) {
     // A row the client no longer uses could hold the floor up for nothing.
     EXPECT_TRUE(used.contains(name)) << name << " is in libcurl_floor.csv but the client does not use it";
-    if (compareReleases(release, newest) > 0) newest = release;
+    if (row.usedFrom.empty() && compareReleases(row.release, newest) > 0) newest = row.release;
+  }
+  for (const auto& [name, field] : kChosenAtRunTime) {
+    EXPECT_TRUE(table.contains(name) && !table.at(name).usedFrom.empty()) << name << " needs a used_from release";
   }
   EXPECT_EQ(compareReleases(newest, VEXLAT_LIBCURL_FLOOR), 0) << newest << " vs " << VEXLAT_LIBCURL_FLOOR;
 }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "internal/core/conf/conf.hpp"
+#include "internal/core/network/curl_library.hpp"
 #include "internal/core/domain/records.hpp"
+#include "internal/version.hpp"
 #include "tests/support/sandbox_process.hpp"
 
 namespace vexlat::network {
@@ -210,20 +212,22 @@ TEST_F(GetTest, RefusesACertificateFromAnotherCa) {
 }
 
 TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
+  using Connects = std::vector<std::pair<long, std::string>>;  // status, Proxy-Authorization
   const struct {
     const char* name;
     const char* settings;  // of the sandbox's proxy
     const char* userinfo;  // in the proxy URL
     const char* error;     // "" when the request succeeds
-    const char* authorization;
+    Connects connects;
   } rows[] = {
       // Refusals first: a tunnel left open by a success would serve later rows
       // with the same proxy URL without a new CONNECT.
-      {"no credentials", R"({"credentials": "u:p@ss"})", "", "CONNECT tunnel failed, response 407", ""},
-      {"refused", R"({"refuse": 403})", "", "CONNECT tunnel failed, response 403", ""},
-      {"open", "{}", "", "", ""},
-      // "u:p@ss", percent-encoded in the URL; sent decoded.
-      {"credentials", R"({"credentials": "u:p@ss"})", "u:p%40ss@", "", "Basic dTpwQHNz"},
+      {"no credentials", R"({"credentials": "u:p@ss"})", "", "CONNECT tunnel failed, response 407", {{407, ""}}},
+      {"refused", R"({"refuse": 403})", "", "CONNECT tunnel failed, response 403", {{403, ""}}},
+      {"open", "{}", "", "", {{200, ""}}},
+      // "u:p@ss", percent-encoded in the URL; sent decoded, and only once the
+      // proxy's challenge has asked for Basic.
+      {"credentials", R"({"credentials": "u:p@ss"})", "u:p%40ss@", "", {{407, ""}, {200, "Basic dTpwQHNz"}}},
   };
   for (const auto& row : rows) {
     sandbox().SetProxy(row.settings);
@@ -236,18 +240,57 @@ TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
     testsupport::SetEnvironment("https_proxy", nullptr);
     sandbox().SetProxy("{}");
 
-    const auto connects = sandbox().ProxyLog();
-    ASSERT_EQ(connects.size(), 1u) << row.name << ": one tunnel, not reused from an earlier row";
-    EXPECT_EQ(connects[0].second, row.authorization) << row.name;
+    EXPECT_EQ(sandbox().ProxyLog(), row.connects) << row.name << ": one tunnel, not reused from an earlier row";
     if (*row.error == '\0') {
       ASSERT_TRUE(status) << row.name << ": " << status.error().text;
-      EXPECT_EQ(connects[0].first, 200) << row.name;
       EXPECT_EQ(version.Minor, 12) << row.name;
       EXPECT_EQ(sandbox().Log().size(), 1u) << row.name;
     } else {
       ASSERT_FALSE(status) << row.name;
       EXPECT_EQ(status.error().text, row.error) << row.name;
       EXPECT_TRUE(sandbox().Log().empty()) << row.name;
+    }
+  }
+}
+
+// Whether the loaded libcurl decodes gzip (a Windows build without zlib does not).
+bool libcurlDecodesGzip() {
+  auto curl = Curl();
+  return curl && ((*curl)->version_info(CURLVERSION_FIRST)->features & CURL_VERSION_LIBZ) != 0;
+}
+
+TEST_F(GetTest, NamesItselfAndTakesCompressedAnswers) {
+  std::vector<domain::Project> projects;
+  ASSERT_TRUE(GetFrom(base(), "/cli/projects", projects));
+  EXPECT_EQ(projects.size(), 3u) << "decoded as the plain answer would be";
+  const auto log = sandbox().Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].userAgent, "vexlat/" + std::string(versionString));
+  if (!libcurlDecodesGzip()) GTEST_SKIP() << "the loaded libcurl was built without zlib: it offers no gzip";
+  EXPECT_NE(log[0].acceptEncoding.find("gzip"), std::string::npos) << log[0].acceptEncoding;
+  EXPECT_EQ(log[0].contentEncoding, "gzip") << "the answer came compressed";
+}
+
+TEST_F(GetTest, BoundsACompressedAnswerByItsDecodedSize) {
+  if (!libcurlDecodesGzip()) GTEST_SKIP() << "the loaded libcurl was built without zlib: it decodes no gzip";
+  const struct {
+    long long decoded;  // zero bytes, gzip-compressed to about a thousandth
+    const char* error;  // the exact error, or null for the reader's own
+  } rows[] = {
+      {(16 << 20) + 1, "The service's answer is larger than 16 MiB once decompressed"},
+      {64 << 20, "The service's answer is larger than 16 MiB once decompressed"},
+      {16 << 20, nullptr},  // at the bound: read whole, and refused by the reader
+  };
+  for (const auto& row : rows) {
+    sandbox().AddRule(std::string(R"({"path": ")") + versionApiPath + R"(", "gzip_bomb": )" +
+                      std::to_string(row.decoded) + R"(, "times": 1})");
+    domain::Version version;
+    auto status = GetFrom(base(), versionPath, version);
+    ASSERT_FALSE(status) << row.decoded;
+    if (row.error != nullptr) {
+      EXPECT_EQ(status.error().text, row.error) << row.decoded;
+    } else {
+      EXPECT_EQ(status.error().text.find("larger than"), std::string::npos) << status.error().text;
     }
   }
 }

@@ -20,9 +20,11 @@ Status PullFrom(std::string_view baseUrl, const PullReport& report) {
   std::size_t index = 0;
   for (const domain::Language& language : *config.Languages) {
     if (report.Progress) report.Progress(++index, count, language.Code);
-    const std::string path = ExportPath(config.ProjectId, language.Code, config.Platform);
+    // A value that cannot be one segment of the path ends the pull before its request.
+    auto path = ExportPath(config.ProjectId, language.Code, config.Platform);
+    if (!path) return std::unexpected(std::move(path.error()));
     std::optional<domain::CodecFile> file;
-    if (auto status = network::GetFrom(baseUrl, path, file); !status) return status;
+    if (auto status = network::GetFrom(baseUrl, *path, file); !status) return status;
     if (!file) return Fail("The service sent no file for the language " + domain::Quoted(language.Code));
 
     // The file is written where the guard placed it, never through the raw name.

@@ -4,15 +4,19 @@
 #include <string_view>
 
 #include "internal/core/domain/records.hpp"
+#include "internal/core/error.hpp"
 
 // Where a pulled file goes, as the layout builds it: pure functions of the
 // configuration and the answer. Whether it may go there is the guard's call
 // (pull_guard.hpp).
 namespace vexlat::service {
 
-// "/codec/export/{projectId}/{languageCode}/{platform}" filled by three single
-// replacements, in this order, each of the first occurrence in the text so far.
-std::string ExportPath(std::string_view projectId, std::string_view languageCode, std::string_view platform);
+// "/codec/export/{projectId}/{languageCode}/{platform}" with each value as one
+// path segment: every byte but letters, digits and "-._~" percent-encoded, "/"
+// included, so no value can reach another path of the service or add a
+// placeholder. A value that is empty, "." or ".." names no segment (it would be
+// dropped or climb) and is refused, naming it.
+Result<std::string> ExportPath(std::string_view projectId, std::string_view languageCode, std::string_view platform);
 
 // The language's folder part, ending in "/": nothing when the platform keeps
 // all files in one folder.

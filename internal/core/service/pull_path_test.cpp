@@ -88,14 +88,43 @@ TEST(ContainingFolderTest, KeepsUpToTheLastSlash) {
   EXPECT_EQ(ContainingFolder("app\\res\\x"), "app/res/");
 }
 
-TEST(ExportPathTest, ReplacesEachPlaceholderOnceInOrder) {
-  EXPECT_EQ(ExportPath("prj-1", "fr", "android"), "/codec/export/prj-1/fr/android");
-  // Each replacement works on the text so far: the project id's own placeholder is
-  // filled with the code, and the template's "{languageCode}" then stays.
-  EXPECT_EQ(ExportPath("a{languageCode}b", "fr", "ios"), "/codec/export/afrb/{languageCode}/ios");
-  EXPECT_EQ(ExportPath("p", "{platform}", "json"), "/codec/export/p/json/{platform}");
-  // Values are inserted as stored, nothing escaped.
-  EXPECT_EQ(ExportPath("p q", "zh/Hant", "a?b#c"), "/codec/export/p q/zh/Hant/a?b#c");
+TEST(ExportPathTest, PutsEachValueInOneEncodedSegment) {
+  const struct {
+    const char *projectId, *code, *platform, *path;
+  } rows[] = {
+      {"prj-1", "fr", "android", "/codec/export/prj-1/fr/android"},
+      {"p", "zh-Hant_1.x~", "json", "/codec/export/p/zh-Hant_1.x~/json"},  // unreserved bytes stay
+      // Neither climbing nor a query, fragment or further segment: one segment each.
+      {"p", "fr/../../x", "json", "/codec/export/p/fr%2F..%2F..%2Fx/json"},
+      {"p", "fr?q=1#x", "json", "/codec/export/p/fr%3Fq%3D1%23x/json"},
+      {"p q", "a b", "\xc3\xa9", "/codec/export/p%20q/a%20b/%C3%A9"},
+      {"p", "...", "%2e", "/codec/export/p/.../%252e"},
+      // A value's own placeholder is text like any other, never filled in.
+      {"a{languageCode}b", "{platform}", "ios", "/codec/export/a%7BlanguageCode%7Db/%7Bplatform%7D/ios"},
+  };
+  for (const auto& row : rows) {
+    auto path = ExportPath(row.projectId, row.code, row.platform);
+    ASSERT_TRUE(path) << row.path << ": " << path.error().text;
+    EXPECT_EQ(*path, row.path);
+  }
+}
+
+TEST(ExportPathTest, RefusesAValueThatNamesNoSegment) {
+  for (const char* value : {"", ".", ".."}) {
+    const struct {
+      const char *projectId, *code, *platform, *what;
+    } rows[] = {
+        {value, "fr", "json", "project id"},
+        {"p", value, "json", "language code"},
+        {"p", "fr", value, "platform"},
+    };
+    for (const auto& row : rows) {
+      auto path = ExportPath(row.projectId, row.code, row.platform);
+      ASSERT_FALSE(path) << row.what << " \"" << value << "\"";
+      EXPECT_EQ(path.error().text, std::string("Refusing the ") + row.what + " \"" + value +
+                                       "\": an empty, \".\" or \"..\" value cannot be a part of the request's path");
+    }
+  }
 }
 
 }  // namespace
