@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "internal/sys/utf8.hpp"
 
 namespace term {
@@ -9,33 +12,150 @@ namespace {
 
 enum class Kind {
   Text,
-  Control,  // a terminal may act on it or misread it: shown as its bytes
-  Format,   // invisible, or reorders or breaks the line around it: shown as its code point
+  Control,    // a terminal may act on it or misread it: shown as its bytes
+  Invisible,  // shows nothing, or reorders or breaks the line: shown as its code point unless its place
+              // makes it part of what is seen (Role)
+};
+
+// Where an invisible code point is part of what is seen; anywhere else it is escaped.
+enum class Role {
+  Alone,     // nowhere: bidi controls, zero-width spaces, the BOM, the Hangul fillers, ...
+  Selector,  // a variation selector right after the visible character it selects a form of
+  Joiner,    // ZWJ or ZWNJ inside an emoji or a word: after a visible character of its
+             // grapheme cluster, before a letter, a mark or a pictograph
+  Attached,  // the other ignorable marks (the grapheme joiner, Khmer's inherent vowels):
+             // after a visible character of their cluster
+  Tag,       // a tag of an emoji tag sequence (the flags of England, Scotland, Wales)
 };
 
 // One code point of the text, or one byte where the text is no valid UTF-8.
 struct Unit {
+  std::size_t pos;
   std::size_t size;
   Kind kind;
   utf8proc_int32_t codePoint;
 };
 
-// Format characters (bidi overrides and isolates, zero-width marks, the BOM)
-// make a name read other than it is; the two Unicode line breaks start a line.
-bool isFormat(utf8proc_int32_t cp) {
-  return cp == 0x2028 || cp == 0x2029 || utf8proc_category(cp) == UTF8PROC_CATEGORY_CF;
+bool isHangulFiller(utf8proc_int32_t cp) { return cp == 0x115F || cp == 0x1160 || cp == 0x3164 || cp == 0xFFA0; }
+
+// Default_Ignorable_Code_Point: utf8proc's `ignorable` holds it for assigned code points only, so the
+// unassigned ranges reserved as ignorable are written here.
+bool isDefaultIgnorable(utf8proc_int32_t cp) {
+  if (utf8proc_get_property(cp)->ignorable) return true;
+  return cp == 0x2065 || (cp >= 0xFFF0 && cp <= 0xFFF8) || cp == 0xE0000 || (cp >= 0xE0002 && cp <= 0xE001F) ||
+         (cp >= 0xE0080 && cp <= 0xE00FF) || (cp >= 0xE01F0 && cp <= 0xE0FFF);
+}
+
+// Ignorable code points (the Hangul fillers among them), format characters
+// (Unicode category Cf: bidi controls, zero-width marks, the BOM) and the two
+// Unicode line breaks: each shows nothing, or makes a name read other than it is.
+bool isInvisible(utf8proc_int32_t cp) {
+  return cp == 0x2028 || cp == 0x2029 || utf8proc_category(cp) == UTF8PROC_CATEGORY_CF || isDefaultIgnorable(cp);
+}
+
+Role roleOf(utf8proc_int32_t cp) {
+  if (cp == 0x200C || cp == 0x200D) return Role::Joiner;
+  if ((cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) || (cp >= 0x180B && cp <= 0x180D) ||
+      cp == 0x180F) {
+    return Role::Selector;
+  }
+  if (cp >= 0xE0020 && cp <= 0xE007F) return Role::Tag;
+  const auto category = utf8proc_category(cp);
+  if (category >= UTF8PROC_CATEGORY_MN && category <= UTF8PROC_CATEGORY_ME) return Role::Attached;
+  return Role::Alone;
+}
+
+// A letter, digit, punctuation mark or symbol that is not invisible: a base that shows.
+bool isVisibleBase(const Unit& unit) {
+  if (unit.kind != Kind::Text || unit.codePoint < 0) return false;
+  const auto category = utf8proc_category(unit.codePoint);
+  const bool letter = category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_LO;
+  const bool other = category >= UTF8PROC_CATEGORY_ND && category <= UTF8PROC_CATEGORY_SO;
+  return letter || other;
+}
+
+bool isPictograph(const Unit& unit) {
+  return unit.kind == Kind::Text && unit.codePoint >= 0 &&
+         utf8proc_get_property(unit.codePoint)->boundclass == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
+}
+
+// What a joiner may stand before: a letter or mark of a word, or the next pictograph of an emoji.
+bool continuesAWord(const Unit& unit) {
+  if (unit.kind != Kind::Text || unit.codePoint < 0) return false;
+  const auto category = utf8proc_category(unit.codePoint);
+  return (category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_ME) || isPictograph(unit);
 }
 
 Unit unitAt(std::string_view text, std::size_t pos) {
   const auto c = static_cast<unsigned char>(text[pos]);
-  if (c < 0x80) return {1, c < 0x20 || c == 0x7F ? Kind::Control : Kind::Text, c};
+  if (c < 0x80) return {pos, 1, c < 0x20 || c == 0x7F ? Kind::Control : Kind::Text, c};
   const sys::Utf8Char decoded = sys::DecodeUtf8(text, pos);
   // The decoder refuses overlong forms, surrogates and truncated sequences: a
   // terminal that is not in UTF-8 mode would read such bytes as C1 controls.
-  if (decoded.length == 0) return {1, Kind::Control, -1};
+  if (decoded.length == 0) return {pos, 1, Kind::Control, -1};
   const utf8proc_int32_t cp = decoded.codePoint;
-  const Kind kind = cp <= 0x9F ? Kind::Control : isFormat(cp) ? Kind::Format : Kind::Text;
-  return {decoded.length, kind, cp};
+  const Kind kind = cp <= 0x9F ? Kind::Control : isInvisible(cp) ? Kind::Invisible : Kind::Text;
+  return {pos, decoded.length, kind, cp};
+}
+
+// The end of the emoji tag sequence whose tags start at `first`: tag letters
+// and digits (U+E0020..U+E007E), then CANCEL TAG (U+E007F); `first` when there is none.
+std::size_t tagSequenceEnd(const std::vector<Unit>& units, std::size_t first) {
+  std::size_t i = first;
+  while (i < units.size() && units[i].codePoint >= 0xE0020 && units[i].codePoint <= 0xE007E) ++i;
+  if (i == first || i == units.size() || units[i].codePoint != 0xE007F) return first;
+  return i + 1;
+}
+
+// Which invisible code points are part of what is seen, by their place in
+// their grapheme cluster; every other unit keeps its kind.
+std::vector<Unit> classify(std::string_view text) {
+  std::vector<Unit> units;
+  for (std::size_t pos = 0; pos < text.size();) {
+    units.push_back(unitAt(text, pos));
+    pos += units.back().size;
+  }
+  utf8proc_int32_t breakState = 0;
+  utf8proc_int32_t previous = -1;  // the code point before, in the text as received; -1 after a control
+  bool visibleInCluster = false;   // a visible base of this grapheme cluster was shown before
+  bool afterVisible = false;       // the unit before was a visible base, shown
+  std::size_t keptTagsEnd = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    Unit& unit = units[i];
+    if (unit.kind == Kind::Control) {
+      breakState = 0;
+      previous = -1;
+      visibleInCluster = afterVisible = false;
+      continue;
+    }
+    const bool clusterStarts = previous < 0 || utf8proc_grapheme_break_stateful(previous, unit.codePoint, &breakState);
+    previous = unit.codePoint;
+    if (clusterStarts) visibleInCluster = false;
+    if (unit.kind == Kind::Invisible && !isHangulFiller(unit.codePoint)) {
+      bool shown = false;
+      switch (roleOf(unit.codePoint)) {
+        case Role::Alone:
+          break;
+        case Role::Selector:
+          shown = afterVisible;
+          break;
+        case Role::Joiner:
+          shown = visibleInCluster && i + 1 < units.size() && continuesAWord(units[i + 1]);
+          break;
+        case Role::Attached:
+          shown = visibleInCluster;
+          break;
+        case Role::Tag:
+          if (i > 0 && isPictograph(units[i - 1])) keptTagsEnd = std::max(keptTagsEnd, tagSequenceEnd(units, i));
+          shown = i < keptTagsEnd;
+          break;
+      }
+      if (shown) unit.kind = Kind::Text;
+    }
+    afterVisible = isVisibleBase(unit);
+    visibleInCluster = visibleInCluster || afterVisible;
+  }
+  return units;
 }
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -50,16 +170,20 @@ void appendCodePoint(utf8proc_int32_t cp, std::string& out) {
   out += '}';
 }
 
+// Printable ASCII alone needs no look at graphemes.
+bool isPlainAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 template <class OnUnit>
 std::string rewrite(std::string_view text, OnUnit onUnit) {
+  if (isPlainAscii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const Unit unit = unitAt(text, pos);
-    const std::string_view bytes = text.substr(pos, unit.size);
+  for (const Unit& unit : classify(text)) {
+    const std::string_view bytes = text.substr(unit.pos, unit.size);
     if (unit.kind == Kind::Text) out.append(bytes);
     else onUnit(unit, bytes, out);
-    pos += unit.size;
   }
   return out;
 }
@@ -72,7 +196,7 @@ std::string Printable(std::string_view text, LineBreaks lineBreaks) {
       out += '\n';
       return;
     }
-    if (unit.kind == Kind::Format) {
+    if (unit.kind == Kind::Invisible) {
       appendCodePoint(unit.codePoint, out);
       return;
     }

@@ -12,11 +12,18 @@ enum class LineBreaks { Escape, Keep };
 // Every byte a terminal could act on or misread written as a visible \xNN, the
 // bytes as received: C0 controls, DEL, the C1 controls U+0080..U+009F (two bytes
 // each in UTF-8) and every byte that is not part of valid UTF-8. Characters that
-// would make the text read other than it is, format characters (Unicode category
-// Cf: bidi controls, zero-width marks, the BOM) and the line and paragraph
-// separators U+2028 and U+2029, written as \u{XXXX} (uppercase, four digits or
-// more). All other text stays as it is; "\n" stays as well when asked, for texts
-// of several lines. What Printable returns is its own result again.
+// show nothing or would make the text read other than it is written as
+// \u{XXXX} (uppercase, four digits or more): format characters (Unicode category
+// Cf: bidi controls, zero-width marks, the BOM), the line and paragraph
+// separators U+2028 and U+2029, the Hangul fillers and every other
+// Default_Ignorable_Code_Point; but not where they are part of what is seen: a
+// variation selector right after the visible character it applies to, a ZWJ or
+// ZWNJ inside an emoji or a word (after a visible character of its grapheme
+// cluster, before a letter, a mark or a pictograph), the grapheme joiner and
+// other ignorable marks after a visible character of their cluster, and the
+// tags of an emoji tag sequence. All other text stays as it is; "\n" stays as
+// well when asked, for texts of several lines. What Printable returns is its own
+// result again.
 std::string Printable(std::string_view text, LineBreaks lineBreaks = LineBreaks::Escape);
 
 // The same bytes and characters dropped instead: for text that is edited rather

@@ -304,7 +304,8 @@ TEST_F(ProgramTest, SigintFromOutsideEndsWithAnError) {
 // background by a script) stays ignored while it runs and after; the others
 // are routed to the runtime meanwhile and put back after.
 TEST_F(ProgramTest, SignalsIgnoredAtStartStayIgnored) {
-  const int signals[] = {SIGTERM, SIGINT, SIGWINCH, SIGHUP, SIGQUIT, SIGPIPE};
+  const int signals[] = {SIGTERM, SIGINT,  SIGWINCH,  SIGHUP,  SIGQUIT, SIGPIPE,
+                         SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
   for (int ignored : signals) {
     struct sigaction ignore {}, previous {};
     ignore.sa_handler = SIG_IGN;

@@ -19,8 +19,17 @@ std::atomic<int> writeFd{-1};
 std::atomic<int> readFd{-1};
 
 constexpr std::array<int, 3> kSignals = {SIGWINCH, SIGTERM, SIGINT};
+// Written by the kernel in the call that installs the handler, so the handler
+// can tell a signal that was ignored before it.
 std::array<struct sigaction, 3> previous{};
 std::array<bool, 3> routed{};  // a signal ignored at start (nohup, a background job) stays ignored
+
+bool ignoredAtStart(int sig) {
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    if (kSignals[i] == sig) return previous[i].sa_handler == SIG_IGN;
+  }
+  return false;
+}
 
 bool makePipe() {
   static const bool made = [] {
@@ -34,6 +43,8 @@ bool makePipe() {
 }
 
 void onSignal(int sig) {
+  // Came in the instant before an ignored signal was put back to ignored.
+  if (ignoredAtStart(sig)) return;
   int savedErrno = errno;
   // Both end the run: what must not outlive the process goes now, before the
   // loop gets to it, in case it never does.
@@ -59,9 +70,10 @@ SignalPipe::SignalPipe() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], nullptr, &previous[i]);
+    // One call sets the handler and reads the one before; an ignored signal goes back.
+    sigaction(kSignals[i], &action, &previous[i]);
     routed[i] = previous[i].sa_handler != SIG_IGN;
-    if (routed[i]) sigaction(kSignals[i], &action, nullptr);
+    if (!routed[i]) sigaction(kSignals[i], &previous[i], nullptr);
   }
   installed_ = true;
 }

@@ -49,7 +49,15 @@ struct CrashState {
 };
 CrashState crash;
 
-constexpr std::array<int, 8> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGHUP, SIGQUIT};
+// Every signal whose default ends the process, but SIGTERM and SIGINT, which
+// the loop handles (signals.cpp), and SIGXFSZ, which the program ignores: the
+// crashes, a hang-up, and the timers, user signals and CPU limit that a
+// supervisor may send. Each ends the process by the signal itself (the shell
+// reports 128 + its number), after the terminal is put back.
+constexpr std::array<int, 14> kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGPIPE, SIGHUP,
+                                               SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
+// Written by the kernel in the same call that installs the handler, so a
+// handler that runs finds what was there before it.
 std::array<struct sigaction, kFatalSignals.size()> previousFatal{};
 std::terminate_handler previousTerminate = nullptr;
 
@@ -80,10 +88,15 @@ bool raisedByFault(int sig, const siginfo_t* info) {
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   int savedErrno = errno;
-  restoreFromCrash();
-  RunExitHook();
   std::size_t i = 0;
   while (i < kFatalSignals.size() && kFatalSignals[i] != sig) ++i;
+  // Ignored at start, and come in the instant before that was put back.
+  if (i < kFatalSignals.size() && previousFatal[i].sa_handler == SIG_IGN) {
+    errno = savedErrno;
+    return;
+  }
+  restoreFromCrash();
+  RunExitHook();
   if (i < kFatalSignals.size()) {
     sigaction(sig, &previousFatal[i], nullptr);
   }
@@ -114,10 +127,10 @@ void armCrashRestore(int inputFd, int outputFd, bool rawMode, const termios& sav
   // On the alternate stack: after a stack overflow the thread's own has no room.
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    sigaction(kFatalSignals[i], nullptr, &previousFatal[i]);
-    // An ignored signal does not end the process, so the terminal must stay as it is.
-    if (previousFatal[i].sa_handler == SIG_IGN) continue;
-    sigaction(kFatalSignals[i], &action, nullptr);
+    // One call sets the handler and reads the one before; an ignored signal
+    // (nohup, a background job) does not end the process, so it goes back to ignored.
+    sigaction(kFatalSignals[i], &action, &previousFatal[i]);
+    if (previousFatal[i].sa_handler == SIG_IGN) sigaction(kFatalSignals[i], &previousFatal[i], nullptr);
   }
   previousTerminate = std::set_terminate(onTerminate);
 }

@@ -1,5 +1,5 @@
 // The terminal comes back as it was however a run ends: normally, by an
-// exception, by a crash on the loop or in a command.
+// exception, by a crash on the loop or in a command, by a signal from outside.
 #include "internal/term/program.hpp"
 
 #include <fcntl.h>
@@ -7,9 +7,11 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -196,6 +198,61 @@ INSTANTIATE_TEST_SUITE_P(
                     });
                   }}),
     vexlat::testsupport::CaseLabel{});
+
+// The signals from outside whose default ends the process, but SIGTERM and
+// SIGINT, which end the loop itself: a hang-up, a supervisor's timers and user
+// signals, the CPU limit. Each puts the terminal back and runs the exit hook,
+// then ends the process by the signal itself (a shell reports 128 + its number).
+struct StopSignalCase {
+  const char* label;
+  int sig;
+};
+
+class StopSignalTest : public PtyTest, public ::testing::WithParamInterface<StopSignalCase> {};
+
+// Sends `sig` to the process, as kill(1) does, while the loop runs.
+[[noreturn]] void runUntilSignalled(int terminal, int sig) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);  // SIGXCPU's default dumps one
+  Scripted model;
+  model.update = [sig](const Msg&) -> Cmd<Msg> {
+    kill(getpid(), sig);
+    return {};
+  };
+  Program<Msg> program(model, ProgramOptions{terminal, terminal});
+  (void)program.Run();
+  std::exit(0);  // the signal did not end the process
+}
+
+TEST_P(StopSignalTest, RestoresTheTerminalRunsTheHookAndEndsByTheSignal) {
+  SKIP_UNDER_THREAD_SANITIZER();
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const int sig = GetParam().sig;
+  int hookOut[2];
+  ASSERT_EQ(pipe(hookOut), 0);
+  fcntl(hookOut[0], F_SETFL, O_NONBLOCK);
+  hookPipe = hookOut[1];
+  const HookSet hook(pipeHook);
+  EXPECT_EXIT(runUntilSignalled(slave, sig), ::testing::KilledBySignal(sig), "");
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  for (int i = 0; i < 100 && seen().find("\x1b[?25h") == std::string::npos; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_NE(seen().find("\x1b[?2004l\x1b[?25h"), std::string::npos);
+  char ran[8] = {};
+  EXPECT_EQ(read(hookOut[0], ran, sizeof ran), 1) << "the exit hook runs once on the way down";
+  close(hookOut[0]);
+  close(hookOut[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,
+                         ::testing::Values(StopSignalCase{"hangup", SIGHUP}, StopSignalCase{"alarm", SIGALRM},
+                                           StopSignalCase{"user1", SIGUSR1}, StopSignalCase{"user2", SIGUSR2},
+                                           StopSignalCase{"virtual_timer", SIGVTALRM},
+                                           StopSignalCase{"profiling_timer", SIGPROF},
+                                           StopSignalCase{"cpu_limit", SIGXCPU}),
+                         vexlat::testsupport::CaseLabel{});
 
 // The process may end while a command is still blocked, without a crash or a sanitizer report.
 void runWithBlockedCommandThenExit() {

@@ -160,18 +160,40 @@ def test_a_closed_standard_output_is_a_failure_and_takes_no_file(sandbox, workdi
     assert (workdir / "locales/en.json").read_bytes() == expected_files(SHOP, "json")["locales/en.json"]
 
 
-@pytest.mark.parametrize("sig, status", [(signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129)])
-def test_a_signal_mid_pull_ends_it_at_once_and_leaves_no_temporary_file(sandbox, workdir, app_env, sig, status):
+# Every signal whose default ends the process, but the crashes: each ends the
+# pull with 128 + its number.
+STOP_SIGNALS = [(signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129),
+                *[(sig, 128 + sig) for sig in (signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2,
+                                               signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU)]]
+
+
+@pytest.mark.parametrize("sig, status", STOP_SIGNALS, ids=[sig.name for sig, _ in STOP_SIGNALS])
+@pytest.mark.parametrize("held_in", ["request", "write"])
+def test_a_signal_mid_pull_ends_it_at_once_and_leaves_no_temporary_file(
+        sandbox, workdir, app_env, tmp_path, sig, status, held_in):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
-    # The second language's answer comes late: the signal finds the pull waiting on it.
-    sandbox.add_rule(EXPORT.format("fr"), delay=4)
+    if held_in == "request":
+        # The second language's answer comes late: the signal finds the pull waiting on it.
+        sandbox.add_rule(EXPORT.format("fr"), delay=4)
+    else:
+        # The first file's flush never ends: the signal finds its temporary file on disk.
+        mark = tmp_path / "flush-started"
+        app_env.update({"LD_PRELOAD": str(SHIM), "VEXLAT_SLOW_SYNC": str(mark)})
     with start(["pull"], workdir, app_env) as process:
-        assert process.stdout.readline() == b"locales/en.json\n"
+        if held_in == "request":
+            assert process.stdout.readline() == b"locales/en.json\n"
+        else:
+            deadline = time.monotonic() + 30
+            while not mark.exists() and process.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.02)
+            assert mark.exists(), "the pull never reached a flush"
+            assert temporaries(workdir) != []
         process.send_signal(sig)
         # Within the request's own 5-second limit: a pull that waited for the answer would end with 0 or 1.
         assert process.wait(timeout=30) == status
         assert process.stdout.read() == b"" and process.stderr.read() == b""
-    assert not (workdir / "locales/fr.json").exists()
+    held = "locales/fr.json" if held_in == "request" else "locales/en.json"
+    assert not (workdir / held).exists()
     assert temporaries(workdir) == []
 
 

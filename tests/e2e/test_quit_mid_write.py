@@ -1,12 +1,14 @@
 """Every way out while a file is being written (a quit key, SIGTERM, SIGINT,
-SIGHUP, a crash) leaves no temporary file behind: a copy of vexlat.json holds
-the API key. The write is held in its flush by a preloaded library
+SIGHUP, the timers', user and CPU-limit signals, a crash) leaves no temporary
+file behind, a copy of vexlat.json holds the API key, and leaves the terminal
+as it was. The write is held in its flush by a preloaded library
 (tests/support/slow_sync_shim.cpp), so the temporary file is on disk when the
 program is told to end."""
 
 import os
 import resource
 import signal
+import termios
 import time
 
 import pytest
@@ -20,7 +22,10 @@ WAYS_OUT = [
     ("q", ("status", 0)),
     (signal.SIGTERM, ("status", 0)),  # ends like a quit
     (signal.SIGINT, ("status", 1)),   # an interrupt from outside is a failure of the run
-    (signal.SIGHUP, ("signal", signal.SIGHUP)),
+    # The other signals whose default ends a process end it by the signal
+    # itself (a shell reports 128 + its number), after the clean-up.
+    *[(sig, ("signal", sig)) for sig in (signal.SIGHUP, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2,
+                                         signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU)],
     (signal.SIGSEGV, ("signal", signal.SIGSEGV)),  # the crash handler's way
 ]
 
@@ -46,7 +51,18 @@ def end(app, way_out):
     else:
         os.kill(app.child.pid, way_out)
     app.wait_exit()
+    assert_terminal_restored(app)
     return ("signal", app.child.signalstatus) if app.child.signalstatus else ("status", app.exit_status)
+
+
+def assert_terminal_restored(app):
+    """The pseudo-terminal's line mode is cooked again (raw mode undone), and the
+    cursor and bracketed paste were turned back after they were last set."""
+    cooked = termios.ICANON | termios.ECHO | termios.ISIG
+    assert termios.tcgetattr(app.child.child_fd)[3] & cooked == cooked, "left in raw mode"
+    raw = app.raw
+    assert raw.rfind(b"\x1b[?2004l") > raw.rfind(b"\x1b[?2004h") >= 0, "bracketed paste left on"
+    assert raw.rfind(b"\x1b[?25h") > raw.rfind(b"\x1b[?25l") >= 0, "cursor left hidden"
 
 
 @pytest.fixture

@@ -82,6 +82,7 @@ int runRows(const fs::path& base, const Row* rows, int count) {
     fs::create_directories(tiny);
     if (::mount("tmpfs", tiny.c_str(), "tmpfs", 0, (std::string("size=") + row.tinySize).c_str()) != 0) return 77;
     std::ofstream(tiny / "good.json", std::ios::binary) << good;
+    fs::permissions(tiny / "good.json", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     if (row.fill) {
       std::ofstream filler(tiny / "filler", std::ios::binary);
       const std::string block(4096, 'f');
@@ -115,6 +116,12 @@ int runRows(const fs::path& base, const Row* rows, int count) {
     if (row.good == Good::Kept && now != good) why += " good file changed to " + std::to_string(now.size()) + " bytes";
     if (row.good == Good::Replaced && now != content) {
       why += " holds " + std::to_string(now.size()) + " bytes, not the new ones";
+    }
+    // Written into, the file keeps its mode.
+    if ((fs::status(tiny / "good.json").permissions() & fs::perms::all) != (fs::perms::owner_read |
+                                                                           fs::perms::owner_write |
+                                                                           fs::perms::group_read)) {
+      why += " lost its mode 0640";
     }
     for (const auto& entry : fs::directory_iterator(work / "locales")) {
       if (entry.path().filename().string().starts_with(".tmp-")) why += " left " + entry.path().string();

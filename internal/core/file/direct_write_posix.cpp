@@ -35,7 +35,7 @@ Status WriteDirect(const FolderHandle& folder, const std::string& name, std::str
   constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = ::openat(folderFd, name.c_str(), kFlags);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::openat(folderFd, name.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    fd = ::openat(folderFd, name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);  // less the umask, as any new file
     created = fd >= 0;
   }
   if (fd < 0) return std::unexpected(renameError);

@@ -101,7 +101,8 @@ Status SaveBase64ToFile(std::string_view base64, const std::string& containingFo
   // a link there is as much the user's as one on the way: it is left alone.
   if (IsLinkIn(*folder, name)) return RefuseLink(target, target);
   TempFile temp;
-  if (auto made = temp.Create(*folder, folders.empty() ? containingFolder : folderShown, ".tmp-", false); !made) {
+  if (auto made = temp.Create(*folder, folders.empty() ? containingFolder : folderShown, ".tmp-", false, name);
+      !made) {
     return made;
   }
   if (auto written = temp.Write(*bytes); !written) return written;

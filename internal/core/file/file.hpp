@@ -29,12 +29,13 @@ Status CreateFormatedJsonFile(const std::string& path, const T& value) {
 // ever. Refusals: "<path> is not a regular file", "<path> is larger than <limitText>".
 Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxBytes, std::string_view limitText);
 
-// Decodes bare base64 or a data URL and writes the bytes atomically (0644) to
-// `relativePath` below `containingFolder`. The containing folder is used by its
+// Decodes bare base64 or a data URL and writes the bytes atomically to
+// `relativePath` below `containingFolder`: a new file gets 0666 less the
+// umask, a replaced one keeps its permission bits. The containing folder is used by its
 // path as written ("" for the working folder) and made when missing; below it
 // the folders are walked one by one without following any symbolic link (a
 // link there, or at the file itself, refuses the write) and made when missing
-// (0755), and the file is written and renamed inside the last one, so that
+// (0755 less the umask), and the file is written and renamed inside the last one, so that
 // nothing swapped in meanwhile redirects it. `relativePath` is a clean
 // "/"-separated path ("." and ".." elements, empty ones and a leading "/" are
 // refused). A path the system would find too long is refused before the disk

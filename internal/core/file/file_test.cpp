@@ -147,17 +147,47 @@ TEST_F(FileTest, SaveBase64WritesFoldersAndPermissions) {
   }
   EXPECT_TRUE(leftovers().empty());
 
-  write("mode.txt", "old");
-  ::chmod("mode.txt", 0600);
-  ASSERT_TRUE(SaveBase64ToFile("YQ==", "", "mode.txt"));
-  EXPECT_EQ(mode("mode.txt"), 0644u);
-
   ::umask(077);
   ASSERT_TRUE(SaveBase64ToFile("YQ==", "", "masked/f"));
   EXPECT_EQ(mode("masked"), 0700u);
-  EXPECT_EQ(mode("masked/f"), 0644u);
   ASSERT_TRUE(SaveBase64ToFile("YQ==", "top/", "f"));
   EXPECT_EQ(mode("top"), 0700u);
+}
+
+// A new file gets what any program's new file gets, 0666 less the umask; a
+// replaced file keeps its permission bits whatever the umask, but no set-id bit.
+TEST_F(FileTest, SaveBase64ModesFollowTheUmaskOrTheReplacedFile) {
+  struct Row {
+    const char* label;
+    mode_t umask;
+    int before;  // the replaced file's mode; -1: none
+    unsigned after;
+  };
+  const Row rows[] = {
+      {"new_022", 022, -1, 0644},
+      {"new_077", 077, -1, 0600},
+      {"new_002", 002, -1, 0664},
+      {"new_000", 000, -1, 0666},
+      {"replaced_0600", 022, 0600, 0600},
+      {"replaced_0600_umask_000", 000, 0600, 0600},
+      {"replaced_0664_umask_077", 077, 0664, 0664},
+      {"replaced_read_only", 022, 0444, 0444},
+      {"replaced_setuid", 022, 04755, 0755},
+  };
+  for (const Row& row : rows) {
+    const std::string name = std::string(row.label) + ".json";
+    if (row.before >= 0) {
+      write(name, "old");
+      ASSERT_EQ(::chmod(name.c_str(), static_cast<mode_t>(row.before)), 0) << name;
+    }
+    ::umask(row.umask);
+    const auto r = SaveBase64ToFile("YQ==", "", name);
+    ::umask(022);
+    ASSERT_TRUE(r) << name << ": " << r.error().text;
+    EXPECT_EQ(read(name), "a") << name;
+    EXPECT_EQ(mode(name), row.after) << name;
+  }
+  EXPECT_TRUE(leftovers().empty());
 }
 
 // Paths the system cannot take are refused whole before anything is made, with

@@ -40,8 +40,8 @@ class LiveTemporary {
 
   // Lists `name`, then creates it for writing in `folder`, exclusively and never
   // through a link, readable by its owner only (0600, or on Windows a protected
-  // access list for the current user) or, without `ownerOnly`, by all (0644
-  // whatever the umask; on Windows the folder's inherited list). Returns the
+  // access list for the current user) or, without `ownerOnly`, as any new file
+  // (0666 less the umask; on Windows the folder's inherited list). Returns the
   // descriptor (POSIX; the caller closes it) or the handle (Windows; it belongs
   // to this object until Forget()), or -1 with errno: EEXIST (the name is
   // taken), ECANCELED (quitting has begun), EAGAIN (the list is full),

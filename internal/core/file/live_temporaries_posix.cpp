@@ -1,7 +1,6 @@
 #include "internal/core/file/live_temporaries.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -121,10 +120,9 @@ std::intptr_t LiveTemporary::Create(const FolderHandle& folder, std::string_view
   char path[kMaxTemporaryName];
   name.copy(path, name.size());
   path[name.size()] = '\0';
-  const int fd = openat(folderFd, path, O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  // A file for all gets what any new file gets, 0666 less the umask.
+  const int fd = openat(folderFd, path, O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, ownerOnly ? 0600 : 0666);
   if (fd < 0) return giveUp(errno);
-  // Set on the open file, whatever the umask; best effort, as the content matters more.
-  if (!ownerOnly) (void)fchmod(fd, 0644);
   if (quitting.load()) {
     (void)unlinkat(folderFd, path, 0);
     (void)close(fd);

@@ -24,10 +24,12 @@ class TempFile {
   // number; a name already taken is replaced by another. `folderShown` is the
   // folder as written, for the texts of errors. An owner-only file stays
   // readable by its owner alone (0600; on Windows a protected access list with
-  // the one user); any other is readable by all (0644; on Windows the folder's
-  // inherited access list), set on the open file so that no link swapped in by
-  // name meanwhile is followed.
-  Status Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix, bool ownerOnly);
+  // the one user); any other is made as any new file is (0666 less the umask;
+  // on Windows the folder's inherited access list) or, when `replacing` names
+  // a file in the folder, gets that file's permission bits (POSIX), so that a
+  // replaced file keeps its mode.
+  Status Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix, bool ownerOnly,
+                const std::string& replacing = {});
   Status Write(std::string_view data);
   Status Sync();
   // Never closes twice, even when closing fails. Windows keeps the handle

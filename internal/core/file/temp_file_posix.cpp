@@ -1,11 +1,13 @@
 #include "internal/core/file/temp_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "internal/core/file/storage.hpp"
@@ -34,6 +36,15 @@ std::uint32_t randomNumber() {
   return static_cast<std::uint32_t>(engine());
 }
 
+// The permission bits of the regular file `name` in the folder, if there is
+// one. Set-user and set-group bits never pass to content that the service sent.
+std::optional<mode_t> modeOf(int folderFd, const std::string& name) {
+  struct stat st {};
+  if (name.empty() || ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_mode & 0777;
+}
+
 }  // namespace
 
 TempFile::~TempFile() {
@@ -42,11 +53,15 @@ TempFile::~TempFile() {
 }
 
 Status TempFile::Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix,
-                        bool ownerOnly) {
+                        bool ownerOnly, const std::string& replacing) {
+  const auto kept = ownerOnly ? std::nullopt : modeOf(static_cast<int>(folder.Native()), replacing);
   for (int attempt = 0; attempt < 10000; ++attempt) {
     const std::string name = std::string(prefix) + std::to_string(randomNumber());
-    const auto fd = live_.Create(folder, name, ownerOnly);
+    // Owner-only until it has the mode it keeps, which may be narrower than
+    // the umask's: no one else opens it meanwhile.
+    const auto fd = live_.Create(folder, name, ownerOnly || kept);
     if (fd >= 0) {
+      if (kept) (void)::fchmod(static_cast<int>(fd), *kept);  // best effort, as the content matters more
       folder_ = &folder;
       file_ = fd;
       name_ = name;

@@ -62,8 +62,9 @@ bool takesNoFolderHandle(DWORD error) {
 // closed by the rename.
 TempFile::~TempFile() = default;
 
+// `replacing` is not needed: a file for all gets the folder's inherited list.
 Status TempFile::Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix,
-                        bool ownerOnly) {
+                        bool ownerOnly, const std::string&) {
   for (int attempt = 0; attempt < 10000; ++attempt) {
     const std::string name = std::string(prefix) + std::to_string(randomNumber());
     const auto file = live_.Create(folder, name, ownerOnly);

@@ -7,6 +7,7 @@
 #include "internal/core/file/live_temporaries.hpp"
 #include "internal/term/exit_hook.hpp"
 #include "internal/term/program.hpp"
+#include "internal/tui/controller/stop_signals.hpp"
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/steps.hpp"
 
@@ -33,6 +34,7 @@ void endWrites() noexcept {
 }  // namespace
 
 int Start() {
+  IgnoreFileSizeLimitSignal();
   term::SetExitHook(endWrites);
   struct EndWritesOnReturn {
     ~EndWritesOnReturn() { endWrites(); }  // an exception from the model included

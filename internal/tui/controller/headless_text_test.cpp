@@ -54,6 +54,11 @@ TEST(HeadlessTextTest, ReportLinesAreOneLineEachAndHarmless) {
       {progressLine(1, 1, "pt\x1b[2J/BR"), "1/1 pt\\x1b[2J/BR\n"},
       {writtenLine("app/src/main/res/values-fr/strings.xml"), "app/src/main/res/values-fr/strings.xml\n"},
       {writtenLine("locales/é\n\xc2\x9b.json"), "locales/é\\x0a\\xc2\\x9b.json\n"},
+      // Invisible characters shown; an emoji's joiners and a word's kept.
+      {writtenLine("locales/\xE3\x85\xA4/fr\xE2\x80\x8B.json"), "locales/\\u{3164}/fr\\u{200B}.json\n"},
+      {writtenLine("locales/\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x92\xBB/fa-\xDB\x8C\xE2\x80\x8C\xD8\xAE.json"),
+       "locales/\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x92\xBB/fa-\xDB\x8C\xE2\x80\x8C\xD8\xAE.json\n"},
+      {progressLine(2, 4, "fr\xEF\xBE\xA0"), "2/4 fr\\u{FFA0}\n"},
       {errorLine("Forbidden status code: 403"), "Forbidden status code: 403\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);

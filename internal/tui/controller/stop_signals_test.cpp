@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "internal/core/file/file.hpp"
 #include "internal/core/file/live_temporaries.hpp"
 
 namespace vexlat::tui::controller {
@@ -54,12 +55,16 @@ struct StopSignalsTest : ::testing::Test {
   }
 };
 
+// Every signal whose default would end the pull, the CPU limit's included.
+const struct {
+  int sig;
+  int status;
+} kStopCases[] = {{SIGINT, 130},  {SIGTERM, 143}, {SIGHUP, 129},    {SIGALRM, 128 + SIGALRM},
+                  {SIGUSR1, 128 + SIGUSR1}, {SIGUSR2, 128 + SIGUSR2}, {SIGVTALRM, 128 + SIGVTALRM},
+                  {SIGPROF, 128 + SIGPROF}, {SIGXCPU, 128 + SIGXCPU}};
+
 TEST_F(StopSignalsTest, EachStopSignalEndsWithItsStatusAndNoTemporaryFile) {
-  const struct {
-    int sig;
-    int status;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-  for (const auto& c : cases) {
+  for (const auto& c : kStopCases) {
     const int status = raiseInChild(c.sig);
     ASSERT_TRUE(WIFEXITED(status)) << c.sig << ": ended by the signal itself, without the cleanup";
     EXPECT_EQ(WEXITSTATUS(status), c.status) << c.sig;
@@ -68,8 +73,10 @@ TEST_F(StopSignalsTest, EachStopSignalEndsWithItsStatusAndNoTemporaryFile) {
 }
 
 TEST_F(StopSignalsTest, ASignalIgnoredAtStartStaysIgnored) {
-  // nohup leaves SIGHUP ignored; a shell script's background job, SIGINT.
-  for (int sig : {SIGHUP, SIGINT}) {
+  // nohup leaves SIGHUP ignored; a shell script's background job, SIGINT; any
+  // of them may be ignored by whoever started the pull.
+  for (const auto& c : kStopCases) {
+    const int sig = c.sig;
     const int status = raiseInChild(sig, sig);
     ASSERT_TRUE(WIFEXITED(status)) << sig;
     EXPECT_EQ(WEXITSTATUS(status), 91) << sig << ": the process goes on";
@@ -87,10 +94,31 @@ TEST_F(StopSignalsTest, ACrashEndsAsTheCrashAndLeavesNoTemporaryFile) {
   }
 }
 
-TEST_F(StopSignalsTest, AClosedPipeIsAnErrorOfTheWriteNotTheEnd) {
-  const int status = raiseInChild(SIGPIPE);
-  ASSERT_TRUE(WIFEXITED(status)) << "SIGPIPE ended the process";
-  EXPECT_EQ(WEXITSTATUS(status), 91);
+TEST_F(StopSignalsTest, AClosedPipeOrTheFileSizeLimitIsAnErrorOfTheWriteNotTheEnd) {
+  for (int sig : {SIGPIPE, SIGXFSZ}) {
+    const int status = raiseInChild(sig);
+    ASSERT_TRUE(WIFEXITED(status)) << sig << " ended the process";
+    EXPECT_EQ(WEXITSTATUS(status), 91) << sig;
+    fs::remove(dir / ".tmp-held");
+  }
+}
+
+TEST_F(StopSignalsTest, AFileBeyondTheSizeLimitFailsAsAnErrorAndLeavesNoTemporaryFile) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    InstallStopSignals();
+    const rlimit small{16, 16};  // as `ulimit -f` sets it, in bytes here
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(90);
+    // 48 bytes: the write of the temporary file goes past the limit.
+    const auto written = file::SaveBase64ToFile(std::string(64, 'A'), dir.string(), "fr.json");
+    if (written) ::_exit(91);
+    ::_exit(written.error().text.find("File too large") != std::string::npos ? 0 : 92);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "91: written anyway; 92: another error";
+  EXPECT_TRUE(fs::is_empty(dir)) << "neither the file nor its temporary file";
 }
 
 }  // namespace

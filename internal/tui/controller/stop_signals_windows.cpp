@@ -64,6 +64,9 @@ void onAbort(int sig) {
 
 }  // namespace
 
+// Windows has no file-size signal: a write past a limit fails on its own.
+void IgnoreFileSizeLimitSignal() {}
+
 void InstallStopSignals() {
   SetConsoleCtrlHandler(onControl, TRUE);
   earlierFilter = SetUnhandledExceptionFilter(onCrash);
