@@ -5,8 +5,8 @@
 
 #include "cmd/vexlat/core_dumps.hpp"
 #include "cmd/vexlat/flags.hpp"
-#include "internal/tui/controller/controller.hpp"
-#include "internal/tui/controller/headless.hpp"
+#include "internal/app/headless.hpp"
+#include "internal/app/interface.hpp"
 #include "internal/version.hpp"
 
 int main(int argc, char** argv) {
@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Like the interface, the pull without it ends without static destructors.
-  if (flags.pull) std::_Exit(vexlat::tui::controller::RunHeadlessPull());
+  if (flags.pull) std::_Exit(vexlat::app::RunHeadlessPull());
   int status = 0;
   try {
-    status = vexlat::tui::controller::Start();
+    status = vexlat::app::RunInterface();
   } catch (const std::exception& broken) {
     // A broken invariant: the runtime's guard has restored the terminal while unwinding.
     std::fputs("Alas, there's been an error: ", stdout);

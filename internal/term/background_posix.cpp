@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "internal/term/alt_stack.hpp"
+#include "internal/term/alt_stack_posix.hpp"
 
 namespace term {
 

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <exception>
 
-#include "internal/term/alt_stack.hpp"
+#include "internal/term/alt_stack_posix.hpp"
 #include "internal/term/exit_hook.hpp"
-#include "internal/term/signals.hpp"
+#include "internal/term/signals_posix.hpp"
 #include "internal/term/terminal.hpp"
 #include "internal/term/terminal_sequences.hpp"
 #include "internal/term/wait_readable.hpp"

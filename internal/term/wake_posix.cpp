@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "internal/term/pipe.hpp"
+#include "internal/term/pipe_posix.hpp"
 
 namespace term {
 

@@ -260,8 +260,7 @@ TEST(WindowsFileChild, HoldsTemporariesThenQuits) {
   std::error_code ec;
   fs::rename(dir / "a/.tmp-3", dir / "a/done.json", ec);
   if (ec) failures |= 1;
-  BeginQuitting();
-  RemoveLiveTemporaries();
+  AbandonWrites();
   LiveTemporary late;
   if (late.Create(*a, ".tmp-late") != -1 || errno != ECANCELED) failures |= 2;
   if (SaveBase64ToFile("YQ==", (dir / "a").string() + "/", "f.json")) failures |= 4;

@@ -23,6 +23,15 @@ void BeginQuitting() noexcept;
 
 bool QuittingHasBegun() noexcept;
 
+// Async-signal-safe: every way out of the process calls this, so that the
+// writes still in flight end (none falls back to writing its target directly,
+// as quitting does not wait for them) and no temporary file outlives the
+// process. Quitting begins first, so that none appears after the removal.
+inline void AbandonWrites() noexcept {
+  BeginQuitting();
+  RemoveLiveTemporaries();
+}
+
 // How many temporary files may exist at once (the program writes one at a
 // time; the rest is room for tests and a second writer), and the longest name.
 inline constexpr std::size_t kMaxLiveTemporaries = 16;

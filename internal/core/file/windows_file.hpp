@@ -1,7 +1,8 @@
 #pragma once
 
-// What the Windows files of this folder share: paths in UTF-16, the texts of
-// the system's errors, and the owner-only access list. Windows only.
+// What the Windows files of this folder share besides the helpers of every
+// layer (internal/sys/windows.hpp): paths in folders, the texts of the system's
+// errors for paths, and the owner-only access list. Windows only.
 #include <windows.h>
 
 #include <string>
@@ -9,38 +10,21 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/sys/windows.hpp"
 
 namespace vexlat::file {
 
-// A UTF-8 path as the wide calls take it ("" stays ""); an invalid sequence
-// gives "" as well, which every call then refuses.
-std::wstring Wide(std::string_view utf8);
+// By their short names, as this folder's Windows files have always used them.
+using sys::ErrnoOf;
+using sys::Handle;
+using sys::Wide;
 
 // The path of `name` in `folder`, by the path the folder was opened with ("C:/"
 // keeps its one separator).
 std::string InFolder(const std::string& folder, std::string_view name);
 
-// The error number the C library uses for a system error, so that the texts
-// read as on POSIX ("No such file or directory"); 0 when there is none.
-int ErrnoOf(DWORD error) noexcept;
-
 // "<op> <path>: <reason>", as SysError, for the system error `error`.
 std::unexpected<Error> WinError(std::string_view op, std::string_view path, DWORD error);
-
-// A handle closed when it goes out of scope.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) CloseHandle(handle_);
-  }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // The security of a file that only the current user may open: a protected
 // access list (nothing inherited from the folder) with one entry, full control

@@ -7,7 +7,6 @@
 #include "internal/core/file/live_temporaries.hpp"
 #include "internal/term/exit_hook.hpp"
 #include "internal/term/program.hpp"
-#include "internal/tui/controller/stop_signals.hpp"
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/steps.hpp"
 
@@ -20,30 +19,18 @@ std::unique_ptr<model::Screen> entryScreen() {
   return screens::NewStepScreen(*exists ? screens::pullFlow.front() : screens::setupWizard.front(), 0);
 }
 
-namespace {
-
-// Every way out ends the writes still in flight (quitting does not wait for
-// them): none falls back to writing its target directly, and no temporary
-// file outlives the process; a copy of vexlat.json holds the API key.
-// Async-signal-safe: the runtime also calls it on signals and crashes.
-void endWrites() noexcept {
-  file::BeginQuitting();
-  file::RemoveLiveTemporaries();
-}
-
-}  // namespace
-
 int Start() {
-  IgnoreFileSizeLimitSignal();
-  term::SetExitHook(endWrites);
+  // Every way out ends the writes still in flight, the runtime's signal and
+  // crash handlers included: a temporary copy of vexlat.json holds the API key.
+  term::SetExitHook(file::AbandonWrites);
   struct EndWritesOnReturn {
-    ~EndWritesOnReturn() { endWrites(); }  // an exception from the model included
+    ~EndWritesOnReturn() { file::AbandonWrites(); }  // an exception from the model included
   } endWritesOnReturn;
   model::Model host(entryScreen());
   term::Program<model::Msg> program(host);
   auto run = program.Run();
   if (run) return *run;
-  endWrites();
+  file::AbandonWrites();
   std::fputs("Alas, there's been an error: ", stdout);
   std::fputs(run.error().c_str(), stdout);
   std::fflush(stdout);

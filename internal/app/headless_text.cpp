@@ -1,15 +1,15 @@
-#include "internal/tui/controller/headless_text.hpp"
+#include "internal/app/headless_text.hpp"
 
 #include "internal/term/printable.hpp"
 #include "internal/tui/texts.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 
-HeadlessCheck headlessVersionCheck(const model::versionCheckMsg& result) {
+HeadlessCheck headlessVersionCheck(const tui::model::versionCheckMsg& result) {
   if (result.err) return {errorLine(result.err->text), false};
   if (!result.shouldShowMessage || !result.latestVersion) return {"", true};
-  HeadlessCheck check{texts::versionSentence(*result.latestVersion) + "\n", !result.mandatoryUpdate};
-  if (result.mandatoryUpdate) check.notice += std::string(texts::mandatorySentence) + "\n";
+  HeadlessCheck check{tui::texts::versionSentence(*result.latestVersion) + "\n", !result.mandatoryUpdate};
+  if (result.mandatoryUpdate) check.notice += std::string(tui::texts::mandatorySentence) + "\n";
   return check;
 }
 
@@ -19,6 +19,6 @@ std::string progressLine(std::size_t index, std::size_t count, std::string_view 
 
 std::string writtenLine(std::string_view path) { return term::Printable(path) + "\n"; }
 
-std::string errorLine(std::string_view text) { return texts::shownErrorText(text) + "\n"; }
+std::string errorLine(std::string_view text) { return tui::texts::shownErrorText(text) + "\n"; }
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

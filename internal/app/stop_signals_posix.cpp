@@ -1,4 +1,4 @@
-#include "internal/tui/controller/stop_signals.hpp"
+#include "internal/app/stop_signals.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "internal/core/file/live_temporaries.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 // Every signal whose default ends the process without a core, and the CPU
@@ -42,15 +42,13 @@ void onStop(int sig) {
   if (stopping.exchange(true)) {
     for (;;) pause();  // another thread is already ending the process
   }
-  file::BeginQuitting();  // first, so that no temporary file appears after the removal
-  file::RemoveLiveTemporaries();
+  file::AbandonWrites();
   _exit(128 + sig);
 }
 
 void onCrash(int sig) {
   if (wasIgnored(sig, kCrashSignals, previousCrash)) return;
-  file::BeginQuitting();
-  file::RemoveLiveTemporaries();
+  file::AbandonWrites();
   // The handler was reset on entry (SA_RESETHAND): the signal now does what it
   // would have done, a core dump where the system keeps one.
   raise(sig);
@@ -95,4 +93,4 @@ void InstallStopSignals() {
   install(crash, kCrashSignals, previousCrash);
 }
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

@@ -1,4 +1,4 @@
-#include "internal/tui/controller/headless_text.hpp"
+#include "internal/app/headless_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "internal/tui/texts.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 const std::string kNewer =
@@ -38,7 +38,7 @@ TEST(HeadlessTextTest, VersionCheckOutcomes) {
        "bad\\x1b]0;x\\x07 one\ntwo\n", false},
   };
   for (const auto& c : cases) {
-    const auto check = headlessVersionCheck(texts::versionCheckResult(c.latest));
+    const auto check = headlessVersionCheck(tui::texts::versionCheckResult(c.latest));
     EXPECT_EQ(check.notice, c.notice) << c.name;
     EXPECT_EQ(check.goOn, c.goOn) << c.name;
   }
@@ -65,4 +65,4 @@ TEST(HeadlessTextTest, ReportLinesAreOneLineEachAndHarmless) {
 }
 
 }  // namespace
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

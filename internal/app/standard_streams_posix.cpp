@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "internal/tui/controller/standard_streams.hpp"
+#include "internal/app/standard_streams.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 int descriptor(Stream stream) { return stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO; }
@@ -45,4 +45,4 @@ std::unexpected<Error> StreamWasClosed(Stream stream) { return cannotWrite(strea
 
 bool IsTerminal(Stream stream) { return isatty(descriptor(stream)) == 1; }
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

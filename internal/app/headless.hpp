@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 
 // The pull without the interface, for scripts and CI: no terminal is needed.
 // It reads vexlat.json as the interface does (VEXLAT_API_KEY, when set and not
@@ -10,4 +10,4 @@ namespace vexlat::tui::controller {
 // signal ends the process itself (see stop_signals.hpp).
 int RunHeadlessPull();
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

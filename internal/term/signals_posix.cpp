@@ -1,4 +1,4 @@
-#include "internal/term/signals.hpp"
+#include "internal/term/signals_posix.hpp"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "internal/term/exit_hook.hpp"
-#include "internal/term/pipe.hpp"
+#include "internal/term/pipe_posix.hpp"
 
 namespace term {
 namespace {

@@ -1,4 +1,4 @@
-#include "internal/tui/controller/stop_signals.hpp"
+#include "internal/app/stop_signals.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "internal/core/file/file.hpp"
 #include "internal/core/file/live_temporaries.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,4 +122,4 @@ TEST_F(StopSignalsTest, AFileBeyondTheSizeLimitFailsAsAnErrorAndLeavesNoTemporar
 }
 
 }  // namespace
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

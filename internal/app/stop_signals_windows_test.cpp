@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "internal/app/stop_signals.hpp"
 #include "internal/core/file/folder_walk.hpp"
 #include "internal/core/file/live_temporaries.hpp"
-#include "internal/tui/controller/stop_signals.hpp"
 #include "tests/support/rerun_self_windows.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,4 +76,4 @@ TEST(StopSignalsWindowsChild, HoldsATemporaryFileThenCrashes) {
 }
 
 }  // namespace
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 
 // For the pull without the interface: SIGINT, SIGTERM, SIGHUP, SIGALRM,
 // SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF and SIGXCPU end the process at once with
@@ -14,7 +14,8 @@ void InstallStopSignals();
 
 // SIGXFSZ ignored: a write past the file-size limit (ulimit -f) fails with an
 // error that the write reports, instead of ending the process with its
-// temporary file on disk. The interface's start calls it too.
+// temporary file on disk.
+// RunInterface (interface.hpp) calls it too.
 void IgnoreFileSizeLimitSignal();
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

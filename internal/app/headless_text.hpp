@@ -8,7 +8,7 @@
 
 // The lines that the pull without the interface writes: the screens' own
 // texts, as plain lines for a script's log.
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 
 // What the version check's result means for the pull: the lines for standard
 // error (the notice's sentences, or the failure) and whether the pull goes on.
@@ -16,7 +16,7 @@ struct HeadlessCheck {
   std::string notice;
   bool goOn = false;
 };
-HeadlessCheck headlessVersionCheck(const model::versionCheckMsg& result);
+HeadlessCheck headlessVersionCheck(const tui::model::versionCheckMsg& result);
 
 // "3/12 fr": the language about to be requested, for a person watching.
 std::string progressLine(std::size_t index, std::size_t count, std::string_view code);
@@ -31,4 +31,4 @@ std::string errorLine(std::string_view text);
 inline constexpr std::string_view noConfigurationLine =
     "No vexlat.json in this folder: run vexlat here to set it up\n";
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

@@ -5,7 +5,7 @@
 #include "internal/core/error.hpp"
 
 // Standard output and error as the pull without the interface uses them.
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 
 enum class Stream { Output, Error };
 
@@ -25,4 +25,4 @@ std::unexpected<Error> StreamWasClosed(Stream stream);
 
 bool IsTerminal(Stream stream);
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

@@ -1,4 +1,4 @@
-#include "internal/term/alt_stack.hpp"
+#include "internal/term/alt_stack_posix.hpp"
 
 #include <signal.h>
 #include <sys/mman.h>

@@ -5,19 +5,14 @@
 #include <atomic>
 #include <csignal>
 
+#include "internal/app/stop_signals.hpp"
 #include "internal/core/file/live_temporaries.hpp"
-#include "internal/tui/controller/stop_signals.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 std::atomic<bool> stopping{false};
 LPTOP_LEVEL_EXCEPTION_FILTER earlierFilter = nullptr;
-
-void removeTemporaries() {
-  file::BeginQuitting();  // first, so that no temporary file appears after the removal
-  file::RemoveLiveTemporaries();
-}
 
 // The exit status a POSIX system gives for the same way out: Ctrl+C and
 // Ctrl+Break interrupt (SIGINT), a closed console hangs up (SIGHUP), a log-off
@@ -41,7 +36,7 @@ BOOL WINAPI onControl(DWORD event) {
   if (stopping.exchange(true)) {
     for (;;) Sleep(INFINITE);  // another thread is already ending the process
   }
-  removeTemporaries();
+  file::AbandonWrites();
   // At once, without the libraries' detach code, which may wait for locks
   // that the interrupted request holds.
   TerminateProcess(GetCurrentProcess(), statusOf(event));
@@ -51,13 +46,13 @@ BOOL WINAPI onControl(DWORD event) {
 // Then the crash goes on as it would have: to the filter installed before
 // (the one that keeps crash reports away), else to the system.
 LONG WINAPI onCrash(EXCEPTION_POINTERS* crash) {
-  removeTemporaries();
+  file::AbandonWrites();
   return earlierFilter != nullptr ? earlierFilter(crash) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 // abort() (std::terminate's end) goes through the C runtime's signal, not an exception.
 void onAbort(int sig) {
-  removeTemporaries();
+  file::AbandonWrites();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -73,4 +68,4 @@ void InstallStopSignals() {
   std::signal(SIGABRT, onAbort);
 }
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

@@ -1,4 +1,4 @@
-#include "internal/term/pipe.hpp"
+#include "internal/term/pipe_posix.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,16 +1,16 @@
-#include "internal/tui/controller/headless.hpp"
+#include "internal/app/headless.hpp"
 
 #include <cstdlib>
 #include <string_view>
 
+#include "internal/app/headless_text.hpp"
+#include "internal/app/standard_streams.hpp"
+#include "internal/app/stop_signals.hpp"
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/service/service.hpp"
-#include "internal/tui/controller/headless_text.hpp"
-#include "internal/tui/controller/standard_streams.hpp"
-#include "internal/tui/controller/stop_signals.hpp"
 #include "internal/tui/texts.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 // Standard error is where the reasons go: if it is gone too, the status still tells.
@@ -38,7 +38,7 @@ int RunHeadlessPull() {
   if (auto config = conf::Instance(); !config) return failure(config.error().text);
   if (const char* key = std::getenv("VEXLAT_API_KEY"); key != nullptr && *key != '\0') conf::SetApiKey(key);
 
-  const auto check = headlessVersionCheck(texts::versionCheckResult(service::GetLatestVersion()));
+  const auto check = headlessVersionCheck(tui::texts::versionCheckResult(service::GetLatestVersion()));
   tell(check.notice);
   if (!check.goOn) return 1;
 
@@ -57,4 +57,4 @@ int RunHeadlessPull() {
   return 0;
 }
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app

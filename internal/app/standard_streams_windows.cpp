@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "internal/core/file/windows_file.hpp"
-#include "internal/tui/controller/standard_streams.hpp"
+#include "internal/app/standard_streams.hpp"
+#include "internal/sys/windows.hpp"
 
-namespace vexlat::tui::controller {
+namespace vexlat::app {
 namespace {
 
 HANDLE handleOf(Stream stream) { return GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE); }
@@ -15,7 +15,8 @@ HANDLE handleOf(Stream stream) { return GetStdHandle(stream == Stream::Output ? 
 bool isOpen(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
 std::unexpected<Error> cannotWrite(Stream stream, DWORD error) {
-  return file::WinError("Cannot write to", stream == Stream::Output ? "standard output" : "standard error", error);
+  return Fail(
+      sys::WinErrorText("Cannot write to", stream == Stream::Output ? "standard output" : "standard error", error));
 }
 
 bool isConsole(HANDLE handle) {
@@ -26,7 +27,7 @@ bool isConsole(HANDLE handle) {
 // A console takes text in its own code page through WriteFile: UTF-16 through
 // WriteConsoleW shows every name as it is spelt.
 Status writeToConsole(Stream stream, HANDLE console, std::string_view text) {
-  std::wstring wide = file::Wide(text);
+  std::wstring wide = sys::Wide(text);
   if (wide.empty()) wide.assign(text.begin(), text.end());  // not UTF-8: byte by byte, as Latin-1
   std::wstring_view rest = wide;
   while (!rest.empty()) {
@@ -75,4 +76,4 @@ std::unexpected<Error> StreamWasClosed(Stream stream) { return cannotWrite(strea
 
 bool IsTerminal(Stream stream) { return isConsole(handleOf(stream)); }
 
-}  // namespace vexlat::tui::controller
+}  // namespace vexlat::app
