@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   double ms[2];
   for (double& elapsed : ms) {
     const auto start = std::chrono::steady_clock::now();
-    auto version = vexlat::service::GetLatestVersionFrom(argv[1]);
+    auto version = vexlat::service::GetLatestVersion(argv[1]);
     elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!version) {
       std::fprintf(stderr, "version check failed: %s\n", version.error().text.c_str());

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "internal/core/conf/conf.hpp"
 #include "internal/core/domain/json.hpp"
 #include "internal/core/domain/records.hpp"
 #include "internal/core/error.hpp"
+#include "internal/core/network/transport.hpp"
 
 namespace vexlat::network {
 
@@ -30,34 +33,28 @@ Result<T> DecodeAnswer(std::string&& body) {
   return domain::TakeFirstValue<T>(std::move(body));
 }
 
-// The whole exchange (connect, send, wait, body) must end within this time.
-inline constexpr int RequestTimeLimitMs = 5000;
-
-// GET of baseUrl + path with the stored API key. Returns the body of a 200
-// answer; every other status, every transport failure, and a body longer than
-// maxBytes (refused as soon as it is known to be) is an error.
-Result<std::string> FetchBody(std::string_view baseUrl, std::string_view path, std::size_t maxBytes);
-
-// GET of baseUrl + path with the stored API key; a 200 answer's first JSON value
-// is decoded into `destination`. The service's *From operations pass another
-// address than the compiled-in one: the sandbox in tests, a local server in benchmarks.
+// GET of baseUrl + path (joined as they are: nothing inserted, nothing escaped)
+// with the stored API key; a 200 answer's first JSON value, decoded as a T.
+// Tests and benchmarks pass another address than the compiled-in one.
 template <class T>
-Status GetFrom(std::string_view baseUrl, std::string_view path, T& destination) {
-  Result<T> value;
-  {
-    auto body = FetchBody(baseUrl, path, MaxAnswerBytes<T>);
-    if (!body) return std::unexpected(std::move(body.error()));
-    value = DecodeAnswer<T>(std::move(*body));
-  }  // what is left of the body is freed here, before the caller goes on
-  if (!value) return std::unexpected(std::move(value.error()));
-  destination = std::move(*value);
-  return {};
-}
+Result<T> Get(std::string_view path, std::string_view baseUrl = BaseURL) {
+  const auto deadline = std::chrono::steady_clock::now() + RequestTimeLimit;
+  // The address is parsed before the configuration is read, so a bad one is
+  // reported even when the configuration cannot be.
+  std::string text;
+  text.reserve(baseUrl.size() + path.size());
+  text.append(baseUrl).append(path);
+  auto url = Url::Parse(text);
+  if (!url) return std::unexpected(std::move(url.error()));
+  auto conf = conf::Instance();
+  if (!conf) return std::unexpected(std::move(conf.error()));
 
-// GetFrom on the compiled-in address.
-template <class T>
-Status Get(std::string_view path, T& destination) {
-  return GetFrom(BaseURL, path, destination);
+  auto body = FetchBody(Request{.url = std::move(*url),
+                                .apiKey = (*conf)->ApiKey,
+                                .maxBytes = MaxAnswerBytes<T>,
+                                .deadline = deadline});
+  if (!body) return std::unexpected(std::move(body.error()));
+  return DecodeAnswer<T>(std::move(*body));  // what is left of the body is freed before the caller goes on
 }
 
 }  // namespace vexlat::network

@@ -55,17 +55,17 @@ class GetTest : public ::testing::Test {
 };
 
 TEST_F(GetTest, DecodesTheAnswerAndSendsTheKey) {
-  domain::Version version;
-  ASSERT_TRUE(GetFrom(base(), versionPath, version));
-  EXPECT_EQ(version.Major, 0);
-  EXPECT_EQ(version.Minor, 12);
-  EXPECT_EQ(version.Patch, 3);
-  EXPECT_TRUE(version.Latest);
+  auto version = Get<domain::Version>(versionPath, base());
+  ASSERT_TRUE(version) << version.error().text;
+  EXPECT_EQ(version->Major, 0);
+  EXPECT_EQ(version->Minor, 12);
+  EXPECT_EQ(version->Patch, 3);
+  EXPECT_TRUE(version->Latest);
 
-  std::vector<domain::Project> projects;
-  ASSERT_TRUE(GetFrom(base(), "/cli/projects", projects));
-  ASSERT_EQ(projects.size(), 3u);
-  EXPECT_EQ(projects[0].Name, "Shop app");
+  auto projects = Get<std::vector<domain::Project>>("/cli/projects", base());
+  ASSERT_TRUE(projects) << projects.error().text;
+  ASSERT_EQ(projects->size(), 3u);
+  EXPECT_EQ((*projects)[0].Name, "Shop app");
 
   const auto log = sandbox().Log();
   ASSERT_EQ(log.size(), 2u);
@@ -80,8 +80,7 @@ TEST_F(GetTest, SendsAnEmptyKeyAsAnEmptyHeader) {
   for (const char* key : {"", "  "}) {
     sandbox().ClearLog();
     conf::SetApiKey(key);
-    domain::Version version;
-    auto status = GetFrom(base(), versionPath, version);
+    auto status = Get<domain::Version>(versionPath, base());
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().text, "Unauthorized status code: 401");
     const auto log = sandbox().Log();
@@ -93,8 +92,7 @@ TEST_F(GetTest, SendsAnEmptyKeyAsAnEmptyHeader) {
 
 TEST_F(GetTest, RefusesAKeyThatWouldSplitTheHeader) {
   conf::SetApiKey("vexlat-demo-key\r\nX-Injected: 1");
-  domain::Version version;
-  EXPECT_FALSE(GetFrom(base(), versionPath, version));
+  EXPECT_FALSE(Get<domain::Version>(versionPath, base()));
   EXPECT_TRUE(sandbox().Log().empty());
 }
 
@@ -111,29 +109,26 @@ TEST_F(GetTest, TurnsEveryOtherStatusIntoItsError) {
     sandbox().ClearLog();
     // A valid answer body: only the status may decide.
     answer(row.status, R"({"major": 9, "minor": 9, "patch": 9})");
-    domain::Version version;
-    auto status = GetFrom(base(), versionPath, version);
-    ASSERT_FALSE(status) << row.status;
+    auto status = Get<domain::Version>(versionPath, base());
+    ASSERT_FALSE(status) << row.status << ": only a 200 answer is decoded";
     EXPECT_EQ(status.error().text, row.text);
-    EXPECT_EQ(version.Major, 0) << "the destination is only written on 200";
     EXPECT_EQ(sandbox().Log().size(), 1u) << row.status << ": exactly one request, no redirect followed";
   }
 }
 
 TEST_F(GetTest, IgnoresTextAfterTheFirstValue) {
   answer(200, R"({"major": 1, "minor": 2, "patch": 3} and then some {"major": 7})");
-  domain::Version version;
-  ASSERT_TRUE(GetFrom(base(), versionPath, version));
-  EXPECT_EQ(version.Major, 1);
-  EXPECT_EQ(version.Patch, 3);
+  auto version = Get<domain::Version>(versionPath, base());
+  ASSERT_TRUE(version) << version.error().text;
+  EXPECT_EQ(version->Major, 1);
+  EXPECT_EQ(version->Patch, 3);
 }
 
 TEST_F(GetTest, FailsOnBodiesThatAreNotTheExpectedJson) {
   for (const char* body : {"", "{\"major\": ", "not json", R"({"major": "one"})", "[1, 2]",
                            R"({"major": 1.5})"}) {
     answer(200, body);
-    domain::Version version;
-    auto status = GetFrom(base(), versionPath, version);
+    auto status = Get<domain::Version>(versionPath, base());
     ASSERT_FALSE(status) << "body: " << body;
     EXPECT_FALSE(status.error().text.empty());
   }
@@ -166,13 +161,12 @@ TEST_F(GetTest, RefusesBodiesBeyondTheBoundOfTheirAnswer) {
     sandbox().AddRule(std::string(R"({"path": "/api)") + row.path + R"(", "status": )" + std::to_string(row.status) +
                       R"(, "body": ")" + row.body + R"(", "repeat": )" + std::to_string(row.repeat) +
                       R"(, "chunked": )" + (row.chunked ? "true" : "false") + R"(, "times": 1})");
+    // Each answer's own bound: an export's, or every other answer's.
     Status status;
     if (std::string_view(row.path) == exportPath) {
-      std::optional<domain::CodecFile> file;
-      status = GetFrom(base(), row.path, file);
+      if (auto file = Get<std::optional<domain::CodecFile>>(row.path, base()); !file) status = Fail(file.error().text);
     } else {
-      domain::Version version;
-      status = GetFrom(base(), row.path, version);
+      if (auto version = Get<domain::Version>(row.path, base()); !version) status = Fail(version.error().text);
     }
     ASSERT_FALSE(status) << where;
     if (row.error != nullptr) {
@@ -188,8 +182,7 @@ TEST_F(GetTest, StopsAStalledBodyAtTheTimeLimit) {
                     R"(", "status": 200, "body": "{\"major\": 1, \"minor\": 2, \"patch\": 3}",
                         "drip": {"chunk": 1, "interval": 0.5}})");
   const auto start = std::chrono::steady_clock::now();
-  domain::Version version;
-  auto status = GetFrom(base(), versionPath, version);
+  auto status = Get<domain::Version>(versionPath, base());
   const auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(status);
   EXPECT_NE(status.error().text.find("timed out"), std::string::npos) << status.error().text;
@@ -200,8 +193,7 @@ TEST_F(GetTest, StopsAStalledBodyAtTheTimeLimit) {
 TEST_F(GetTest, RefusesACertificateFromAnotherCa) {
   const std::string trusted = sandbox().CaFile();
   testsupport::SetEnvironment("SSL_CERT_FILE", sandbox().UntrustedCaFile().c_str());
-  domain::Version version;
-  auto status = GetFrom(base(), versionPath, version);
+  auto status = Get<domain::Version>(versionPath, base());
   testsupport::SetEnvironment("SSL_CERT_FILE", trusted.c_str());
   ASSERT_FALSE(status);
   // OpenSSL says "certificate"; Schannel names CertGetCertificateChain.
@@ -235,19 +227,18 @@ TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
     sandbox().ClearLog();
     const std::string proxy = std::string("http://") + row.userinfo + sandbox().ProxyAddress();
     testsupport::SetEnvironment("https_proxy", proxy.c_str());
-    domain::Version version;
-    auto status = GetFrom(base(), versionPath, version);
+    auto version = Get<domain::Version>(versionPath, base());
     testsupport::SetEnvironment("https_proxy", nullptr);
     sandbox().SetProxy("{}");
 
     EXPECT_EQ(sandbox().ProxyLog(), row.connects) << row.name << ": one tunnel, not reused from an earlier row";
     if (*row.error == '\0') {
-      ASSERT_TRUE(status) << row.name << ": " << status.error().text;
-      EXPECT_EQ(version.Minor, 12) << row.name;
+      ASSERT_TRUE(version) << row.name << ": " << version.error().text;
+      EXPECT_EQ(version->Minor, 12) << row.name;
       EXPECT_EQ(sandbox().Log().size(), 1u) << row.name;
     } else {
-      ASSERT_FALSE(status) << row.name;
-      EXPECT_EQ(status.error().text, row.error) << row.name;
+      ASSERT_FALSE(version) << row.name;
+      EXPECT_EQ(version.error().text, row.error) << row.name;
       EXPECT_TRUE(sandbox().Log().empty()) << row.name;
     }
   }
@@ -260,9 +251,9 @@ bool libcurlDecodesGzip() {
 }
 
 TEST_F(GetTest, NamesItselfAndTakesCompressedAnswers) {
-  std::vector<domain::Project> projects;
-  ASSERT_TRUE(GetFrom(base(), "/cli/projects", projects));
-  EXPECT_EQ(projects.size(), 3u) << "decoded as the plain answer would be";
+  auto projects = Get<std::vector<domain::Project>>("/cli/projects", base());
+  ASSERT_TRUE(projects) << projects.error().text;
+  EXPECT_EQ(projects->size(), 3u) << "decoded as the plain answer would be";
   const auto log = sandbox().Log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].userAgent, "vexlat/" + std::string(versionString));
@@ -284,8 +275,7 @@ TEST_F(GetTest, BoundsACompressedAnswerByItsDecodedSize) {
   for (const auto& row : rows) {
     sandbox().AddRule(std::string(R"({"path": ")") + versionApiPath + R"(", "gzip_bomb": )" +
                       std::to_string(row.decoded) + R"(, "times": 1})");
-    domain::Version version;
-    auto status = GetFrom(base(), versionPath, version);
+    auto status = Get<domain::Version>(versionPath, base());
     ASSERT_FALSE(status) << row.decoded;
     if (row.error != nullptr) {
       EXPECT_EQ(status.error().text, row.error) << row.decoded;
@@ -298,20 +288,18 @@ TEST_F(GetTest, BoundsACompressedAnswerByItsDecodedSize) {
 TEST_F(GetTest, ReportsABadUrlBeforeReadingTheConfiguration) {
   conf::ResetInstanceForTesting();
   std::ofstream("vexlat.json") << "{ broken";
-  domain::Version version;
 
-  auto badUrl = GetFrom("no scheme here", versionPath, version);
+  auto badUrl = Get<domain::Version>(versionPath, "no scheme here");
   ASSERT_FALSE(badUrl);
-  auto badConf = GetFrom(base(), versionPath, version);
+  auto badConf = Get<domain::Version>(versionPath, base());
   ASSERT_FALSE(badConf);
   EXPECT_NE(badUrl.error().text, badConf.error().text) << "the URL's error, not the configuration's";
   EXPECT_TRUE(sandbox().Log().empty()) << "nothing is sent when the configuration cannot be read";
 }
 
 TEST_F(GetTest, FailsCleanlyWhenNothingListens) {
-  domain::Version version;
   // Port 1 on loopback: refused at once.
-  auto status = GetFrom("https://127.0.0.1:1/api", versionPath, version);
+  auto status = Get<domain::Version>(versionPath, "https://127.0.0.1:1/api");
   ASSERT_FALSE(status);
   EXPECT_FALSE(status.error().text.empty());
 }
@@ -322,12 +310,10 @@ TEST_F(GetTest, ServesTwoThreadsAtOnce) {
   std::vector<std::string> failures[2];
   auto work = [](std::vector<std::string>* errors) {
     for (int i = 0; i < 4; ++i) {
-      domain::Version version;
-      std::vector<domain::Platform> platforms;
-      if (auto s = GetFrom(SandboxProcess::Shared().BaseUrl(), versionPath, version); !s) {
+      if (auto s = Get<domain::Version>(versionPath, SandboxProcess::Shared().BaseUrl()); !s) {
         errors->push_back(s.error().text);
       }
-      if (auto s = GetFrom(SandboxProcess::Shared().BaseUrl(), "/metadata/platforms", platforms); !s) {
+      if (auto s = Get<std::vector<domain::Platform>>("/metadata/platforms", SandboxProcess::Shared().BaseUrl()); !s) {
         errors->push_back(s.error().text);
       }
     }

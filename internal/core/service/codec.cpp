@@ -10,7 +10,7 @@
 
 namespace vexlat::service {
 
-Status PullFrom(std::string_view baseUrl, const PullReport& report) {
+Status Pull(const PullReport& report, std::string_view baseUrl) {
   auto conf = conf::Instance();
   if (!conf) return std::unexpected(std::move(conf.error()));
   const conf::Conf& config = **conf;
@@ -23,8 +23,9 @@ Status PullFrom(std::string_view baseUrl, const PullReport& report) {
     // A value that cannot be one segment of the path ends the pull before its request.
     auto path = ExportPath(config.ProjectId, language.Code, config.Platform);
     if (!path) return std::unexpected(std::move(path.error()));
-    std::optional<domain::CodecFile> file;
-    if (auto status = network::GetFrom(baseUrl, *path, file); !status) return status;
+    auto answer = network::Get<std::optional<domain::CodecFile>>(*path, baseUrl);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    const std::optional<domain::CodecFile>& file = *answer;
     if (!file) return Fail("The service sent no file for the language " + domain::Quoted(language.Code));
 
     // The file is written where the guard placed it, never through the raw name.
@@ -39,7 +40,5 @@ Status PullFrom(std::string_view baseUrl, const PullReport& report) {
   }
   return {};
 }
-
-Status Pull(const PullReport& report) { return PullFrom(network::BaseURL, report); }
 
 }  // namespace vexlat::service

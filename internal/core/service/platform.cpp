@@ -3,14 +3,8 @@
 
 namespace vexlat::service {
 
-Result<std::vector<domain::Platform>> GetPlatformsFrom(std::string_view baseUrl) {
-  std::vector<domain::Platform> platforms;
-  if (auto status = network::GetFrom(baseUrl, "/metadata/platforms", platforms); !status) {
-    return std::unexpected(std::move(status.error()));
-  }
-  return platforms;
+Result<std::vector<domain::Platform>> GetPlatforms(std::string_view baseUrl) {
+  return network::Get<std::vector<domain::Platform>>("/metadata/platforms", baseUrl);
 }
-
-Result<std::vector<domain::Platform>> GetPlatforms() { return GetPlatformsFrom(network::BaseURL); }
 
 }  // namespace vexlat::service

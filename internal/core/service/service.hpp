@@ -7,12 +7,15 @@
 
 #include "internal/core/domain/records.hpp"
 #include "internal/core/error.hpp"
+#include "internal/core/network/request.hpp"
 
 namespace vexlat::service {
 
-Result<domain::Version> GetLatestVersion();
-Result<std::vector<domain::Project>> GetProjects();
-Result<std::vector<domain::Platform>> GetPlatforms();
+// Each operation takes the service's address last: tests and benchmarks pass
+// another than the compiled-in one (the local sandbox, a local server).
+Result<domain::Version> GetLatestVersion(std::string_view baseUrl = network::BaseURL);
+Result<std::vector<domain::Project>> GetProjects(std::string_view baseUrl = network::BaseURL);
+Result<std::vector<domain::Platform>> GetPlatforms(std::string_view baseUrl = network::BaseURL);
 
 // What a pull tells its caller as it goes; either part may be left empty.
 struct PullReport {
@@ -25,13 +28,6 @@ struct PullReport {
 };
 
 // Downloads and writes every configured language's file; stops at the first error.
-Status Pull(const PullReport& report = {});
-
-// The same operations against another address than the compiled-in one
-// (the local sandbox in tests, a local server in benchmarks).
-Result<domain::Version> GetLatestVersionFrom(std::string_view baseUrl);
-Result<std::vector<domain::Project>> GetProjectsFrom(std::string_view baseUrl);
-Result<std::vector<domain::Platform>> GetPlatformsFrom(std::string_view baseUrl);
-Status PullFrom(std::string_view baseUrl, const PullReport& report = {});
+Status Pull(const PullReport& report = {}, std::string_view baseUrl = network::BaseURL);
 
 }  // namespace vexlat::service
