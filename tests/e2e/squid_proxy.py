@@ -152,8 +152,17 @@ class Squid:
             shutil.rmtree(self.folder, ignore_errors=True)
             self.folder = None
 
-    def access_log(self):
-        return _read(os.path.join(self.folder, "access.log"))
+    def access_log(self, waiting_for=None, seconds=10):
+        """The access log; with `waiting_for`, once it holds that text or the time is up.
+
+        squid logs a tunnel when it has seen both of its ends close, which may be
+        a moment after the client has already exited."""
+        deadline = time.monotonic() + seconds
+        while True:
+            text = _read(os.path.join(self.folder, "access.log"))
+            if waiting_for is None or waiting_for in text or time.monotonic() > deadline:
+                return text
+            time.sleep(0.05)
 
     def logs(self):
         return self.access_log() + _read(os.path.join(self.folder, "cache.log"))

@@ -45,8 +45,9 @@ def test_a_pull_through_squid(sandbox, workdir, app_env, tmp_path, auth, tls, cr
             env["SSL_CERT_FILE"] = str(bundle)
         write_conf(workdir, sandbox.demo_key, SHOP, "json")
         status, out, err = pull(workdir, env)
+        tunnel = f"TCP_TUNNEL/200 CONNECT localhost:{sandbox.port}"
+        access = squid.access_log(waiting_for=tunnel if error is None else None)
         logs = squid.logs()
-        access = squid.access_log()
 
     assert sandbox.demo_key not in logs, "the API key reached the proxy"
     if error is None:
@@ -55,7 +56,7 @@ def test_a_pull_through_squid(sandbox, workdir, app_env, tmp_path, auth, tls, cr
         assert out.splitlines() == list(files)
         for relative, content in files.items():
             assert (workdir / relative).read_bytes() == content, relative
-        assert f"TCP_TUNNEL/200 CONNECT localhost:{sandbox.port}" in access, access
+        assert tunnel in access, access
         if credentials is not None:
             assert f" {credentials[0]} [" in access, access  # the user squid let through
         assert sandbox.log(), "the service was reached through the tunnel"
