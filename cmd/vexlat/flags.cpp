@@ -1,6 +1,7 @@
 #include "cmd/vexlat/flags.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -76,11 +77,50 @@ FlagOutcome fail(FlagOutcome outcome, const std::string& line) {
   return outcome;
 }
 
+// The value of the pull's -jobs, a decimal integer in 1..MaxJobs; the error line otherwise.
+std::optional<std::string> parseJobs(std::string_view text, int& jobs) {
+  int value = 0;
+  const std::string_view digits = text.starts_with('+') ? text.substr(1) : text;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  const bool number = !digits.empty() && end == digits.data() + digits.size();
+  if (!number && ec != std::errc::result_out_of_range) return "invalid value " + quote(text) + " for flag -jobs: parse error";
+  if (ec == std::errc::result_out_of_range || value < 1 || value > MaxJobs) {
+    return "invalid value " + quote(text) + " for flag -jobs: must be from 1 to " + std::to_string(MaxJobs);
+  }
+  jobs = value;
+  return std::nullopt;
+}
+
+// The pull's own flags, from `next` on: -jobs N (or -jobs=N, with one or two
+// dashes) and help; anything else is an unexpected argument.
+FlagOutcome parsePullFlags(FlagOutcome outcome, std::span<const char* const> args, std::size_t next) {
+  for (; next < args.size(); ++next) {
+    const std::string_view arg(args[next]);
+    const std::size_t dashes = arg.starts_with("--") ? 2 : arg.starts_with('-') ? 1 : 0;
+    const std::string_view flag = arg.substr(dashes);
+    if (dashes > 0 && isHelp(flag)) return help(outcome);
+    const std::string_view name = flag.substr(0, flag.find('='));
+    if (dashes == 0 || name != "jobs") return fail(outcome, "unexpected argument after pull: " + quote(arg));
+    std::string_view value;
+    if (name.size() < flag.size()) {
+      value = flag.substr(name.size() + 1);
+    } else if (++next < args.size()) {
+      value = args[next];
+    } else {
+      return fail(outcome, "flag needs an argument: -jobs");
+    }
+    if (auto error = parseJobs(value, outcome.jobs)) return fail(outcome, *error);
+  }
+  return outcome;
+}
+
 }  // namespace
 
 std::string Usage() {
   return "Usage of vexlat:\n  -version\n    \tprint version\n"
-         "  pull\n    \tpull the translations without the interface (for scripts and CI)\n";
+         "  pull\n    \tpull the translations without the interface (for scripts and CI)\n"
+         "  pull -jobs N\n    \trequest up to N files at once, 1 to " +
+         std::to_string(MaxJobs) + " (default " + std::to_string(DefaultJobs) + ")\n";
 }
 
 FlagOutcome ParseFlags(std::span<const char* const> args) {
@@ -117,13 +157,10 @@ FlagOutcome ParseFlags(std::span<const char* const> args) {
     if (!parsed) return fail(outcome, "invalid boolean value " + quote(*value) + " for -version: parse error");
     outcome.version = *parsed;
   }
-  // Other first arguments are ignored, as they always were; "pull" takes none of its own but help.
+  // Other first arguments are ignored, as they always were; "pull" takes -jobs and help.
   if (next == args.size() || std::string_view(args[next]) != "pull") return outcome;
   outcome.pull = true;
-  if (++next == args.size()) return outcome;
-  const std::string_view extra(args[next]);
-  if (extra.starts_with('-') && isHelp(extra.substr(extra.starts_with("--") ? 2 : 1))) return help(outcome);
-  return fail(outcome, "unexpected argument after pull: " + quote(extra));
+  return parsePullFlags(std::move(outcome), args, next + 1);
 }
 
 }  // namespace vexlat::cmd

@@ -13,7 +13,8 @@ FlagOutcome parse(std::vector<const char*> args) { return ParseFlags(args); }
 
 const std::string kUsage =
     "Usage of vexlat:\n  -version\n    \tprint version\n"
-    "  pull\n    \tpull the translations without the interface (for scripts and CI)\n";
+    "  pull\n    \tpull the translations without the interface (for scripts and CI)\n"
+    "  pull -jobs N\n    \trequest up to N files at once, 1 to 64 (default 32)\n";
 
 TEST(FlagsTest, VersionSpellings) {
   struct Case {
@@ -139,6 +140,51 @@ TEST(FlagsTest, PullCommand) {
     EXPECT_EQ(outcome.version, c.version) << shown;
     EXPECT_EQ(outcome.exitStatus, c.status) << shown;
     EXPECT_EQ(outcome.diagnostics, c.diagnostics) << shown;
+  }
+}
+
+// The pull's -jobs: in any of Go's spellings, 1 to 64; any other value ends with 2.
+TEST(FlagsTest, PullJobs) {
+  struct Case {
+    std::vector<const char*> args;
+    int jobs;
+    std::optional<int> status;
+    std::string error;  // the line before the usage
+  };
+  const std::string invalid = "invalid value ";
+  const Case cases[] = {
+      {{"pull"}, 32, {}, ""},
+      {{"pull", "-jobs", "1"}, 1, {}, ""},
+      {{"pull", "--jobs", "64"}, 64, {}, ""},
+      {{"pull", "-jobs=8"}, 8, {}, ""},
+      {{"pull", "--jobs=+16"}, 16, {}, ""},
+      {{"pull", "-jobs", "4", "-jobs=2"}, 2, {}, ""},  // the last one wins
+      {{"pull", "-jobs", "4", "-h"}, 4, 0, ""},
+      {{"pull", "-jobs", "0"}, 32, 2, invalid + "\"0\" for flag -jobs: must be from 1 to 64"},
+      {{"pull", "-jobs=65"}, 32, 2, invalid + "\"65\" for flag -jobs: must be from 1 to 64"},
+      {{"pull", "-jobs", "-1"}, 32, 2, invalid + "\"-1\" for flag -jobs: must be from 1 to 64"},
+      {{"pull", "-jobs", "99999999999"}, 32, 2, invalid + "\"99999999999\" for flag -jobs: must be from 1 to 64"},
+      {{"pull", "-jobs", "x"}, 32, 2, invalid + "\"x\" for flag -jobs: parse error"},
+      {{"pull", "-jobs="}, 32, 2, invalid + "\"\" for flag -jobs: parse error"},
+      {{"pull", "-jobs", "4x"}, 32, 2, invalid + "\"4x\" for flag -jobs: parse error"},
+      {{"pull", "-jobs", " 4"}, 32, 2, invalid + "\" 4\" for flag -jobs: parse error"},
+      {{"pull", "-jobs"}, 32, 2, "flag needs an argument: -jobs"},
+      {{"pull", "-jobs", "4", "extra"}, 4, 2, "unexpected argument after pull: \"extra\""},
+      {{"pull", "jobs", "4"}, 32, 2, "unexpected argument after pull: \"jobs\""},
+      {{"pull", "-Jobs", "4"}, 32, 2, "unexpected argument after pull: \"-Jobs\""},
+      {{"-jobs", "4", "pull"}, 32, 2, "flag provided but not defined: -jobs"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    auto outcome = parse(c.args);
+    EXPECT_EQ(outcome.exitStatus, c.status) << shown;
+    if (!c.status) {
+      EXPECT_EQ(outcome.jobs, c.jobs) << shown;
+    }
+    if (c.status == 2) {
+      EXPECT_EQ(outcome.diagnostics, c.error + "\n" + kUsage) << shown;
+    }
   }
 }
 

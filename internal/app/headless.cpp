@@ -23,7 +23,7 @@ int failure(std::string_view text) {
 
 }  // namespace
 
-int RunHeadlessPull() {
+int RunHeadlessPull(int jobs) {
   InstallStopSignals();
   const bool outputOpen = HoldStandardStreams();
 
@@ -53,7 +53,8 @@ int RunHeadlessPull() {
     if (!outputOpen) return StreamWasClosed(Stream::Output);
     return WriteTo(Stream::Output, writtenLine(path));
   };
-  if (auto pulled = service::Pull(report); !pulled) return failure(pulled.error().text);
+  const service::PullOptions options{.jobs = jobs};
+  if (auto pulled = service::Pull(options, report); !pulled) return failure(pulled.error().text);
   return 0;
 }
 

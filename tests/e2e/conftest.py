@@ -27,7 +27,8 @@ COLUMNS, ROWS = 100, 30
 
 # What -h writes to standard error.
 USAGE = ("Usage of vexlat:\n  -version\n    \tprint version\n"
-         "  pull\n    \tpull the translations without the interface (for scripts and CI)\n")
+         "  pull\n    \tpull the translations without the interface (for scripts and CI)\n"
+         "  pull -jobs N\n    \trequest up to N files at once, 1 to 64 (default 32)\n")
 
 
 def pytest_configure(config):

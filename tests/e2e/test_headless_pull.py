@@ -57,12 +57,19 @@ def test_a_pull_writes_every_file_and_names_each_on_stdout(sandbox, workdir, app
     assert [e["path"] for e in sandbox.log()][0] == "/api/metadata/cli-version"
 
 
-def test_a_failed_export_stops_the_pull_with_its_text(sandbox, workdir, app_env):
+@pytest.mark.parametrize("jobs, written, asked", [
+    # One at a time: nothing is asked for after the failure.
+    (["-jobs", "1"], ["en"], ["en", "fr"]),
+    # All at once: the others were on their way, and are written and named.
+    ([], ["en", "de", "es"], ["de", "en", "es", "fr"]),
+])
+def test_a_failed_export_stops_the_pull_with_its_text(sandbox, workdir, app_env, jobs, written, asked):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     sandbox.add_rule(EXPORT.format("fr"), status=500, body="{}")
-    status, out, err = run(["pull"], workdir, app_env)
-    assert (status, out, err) == (1, "locales/en.json\n", "Unexpected status code: 500\n")
-    assert exported(sandbox) == ["en", "fr"]
+    status, out, err = run(["pull", *jobs], workdir, app_env)
+    assert (status, out, err) == (1, "".join(f"locales/{code}.json\n" for code in written),
+                                  "Unexpected status code: 500\n")
+    assert (exported(sandbox) if jobs else sorted(exported(sandbox))) == asked
     assert not (workdir / "locales/fr.json").exists()
 
 
@@ -140,16 +147,20 @@ def test_help_and_extra_arguments(sandbox, workdir, app_env, args, status, err):
     assert sandbox.log() == []
 
 
-def test_a_reader_that_went_away_makes_the_pull_fail(sandbox, workdir, app_env):
+@pytest.mark.parametrize("jobs, asked", [
+    (["-jobs", "1"], ["en"]),  # the pull stops at the report that failed
+    ([], ["de", "en", "es", "fr"]),  # all were on their way: no new one starts
+])
+def test_a_reader_that_went_away_makes_the_pull_fail(sandbox, workdir, app_env, jobs, asked):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     read_end, write_end = os.pipe()
     os.close(read_end)  # nobody will read: the first line meets EPIPE
     try:
-        status, _, err = run(["pull"], workdir, app_env, stdout=write_end)
+        status, _, err = run(["pull", *jobs], workdir, app_env, stdout=write_end)
     finally:
         os.close(write_end)
     assert (status, err) == (1, "Cannot write to standard output: Broken pipe\n")
-    assert exported(sandbox) == ["en"], "the pull stops at the report that failed"
+    assert (exported(sandbox) if jobs else sorted(exported(sandbox))) == asked
 
 
 def test_a_closed_standard_output_is_a_failure_and_takes_no_file(sandbox, workdir, app_env):

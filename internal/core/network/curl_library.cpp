@@ -38,6 +38,7 @@ Status findAll(LoadedLibrary* library, CurlLibrary& curl) {
   look("curl_easy_init", curl.easy_init);
   look("curl_easy_perform", curl.easy_perform);
   look("curl_easy_cleanup", curl.easy_cleanup);
+  look("curl_easy_reset", curl.easy_reset);
   look("curl_url", curl.url);
   look("curl_url_set", curl.url_set);
   look("curl_url_cleanup", curl.url_cleanup);
@@ -46,9 +47,18 @@ Status findAll(LoadedLibrary* library, CurlLibrary& curl) {
   look("curl_slist_free_all", curl.slist_free_all);
   look("curl_share_init", curl.share_init);
   look("curl_share_cleanup", curl.share_cleanup);
+  look("curl_multi_init", curl.multi_init);
+  look("curl_multi_cleanup", curl.multi_cleanup);
+  look("curl_multi_add_handle", curl.multi_add_handle);
+  look("curl_multi_remove_handle", curl.multi_remove_handle);
+  look("curl_multi_perform", curl.multi_perform);
+  look("curl_multi_poll", curl.multi_poll);
+  look("curl_multi_info_read", curl.multi_info_read);
+  look("curl_multi_strerror", curl.multi_strerror);
   look("curl_easy_setopt", curl.easy_setopt_variadic);
   look("curl_easy_getinfo", curl.easy_getinfo_variadic);
   look("curl_share_setopt", curl.share_setopt_variadic);
+  look("curl_multi_setopt", curl.multi_setopt_variadic);
   return status;
 }
 

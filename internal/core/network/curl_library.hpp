@@ -30,6 +30,7 @@ struct CurlLibrary {
   CURL* (*easy_init)() = nullptr;
   CURLcode (*easy_perform)(CURL* easy) = nullptr;
   void (*easy_cleanup)(CURL* easy) = nullptr;
+  void (*easy_reset)(CURL* easy) = nullptr;
   CURLU* (*url)() = nullptr;
   CURLUcode (*url_set)(CURLU* url, CURLUPart part, const char* content, unsigned int flags) = nullptr;
   void (*url_cleanup)(CURLU* url) = nullptr;
@@ -38,12 +39,21 @@ struct CurlLibrary {
   void (*slist_free_all)(curl_slist* list) = nullptr;
   CURLSH* (*share_init)() = nullptr;
   CURLSHcode (*share_cleanup)(CURLSH* share) = nullptr;
+  CURLM* (*multi_init)() = nullptr;
+  CURLMcode (*multi_cleanup)(CURLM* multi) = nullptr;
+  CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy) = nullptr;
+  CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy) = nullptr;
+  CURLMcode (*multi_perform)(CURLM* multi, int* running) = nullptr;
+  CURLMcode (*multi_poll)(CURLM* multi, curl_waitfd* extra, unsigned int count, int timeoutMs, int* ready) = nullptr;
+  CURLMsg* (*multi_info_read)(CURLM* multi, int* queued) = nullptr;
+  const char* (*multi_strerror)(CURLMcode code) = nullptr;
 
   // The variadic functions, through wrappers that pass one argument of a type
   // libcurl can read (the header's type-checking macros do not reach a pointer).
   CURLcode (*easy_setopt_variadic)(CURL* easy, CURLoption option, ...) = nullptr;
   CURLcode (*easy_getinfo_variadic)(CURL* easy, CURLINFO info, ...) = nullptr;
   CURLSHcode (*share_setopt_variadic)(CURLSH* share, CURLSHoption option, ...) = nullptr;
+  CURLMcode (*multi_setopt_variadic)(CURLM* multi, CURLMoption option, ...) = nullptr;
 
   template <CurlArgument T>
   CURLcode easy_setopt(CURL* easy, CURLoption option, T value) const {
@@ -53,6 +63,10 @@ struct CurlLibrary {
     requires CurlArgument<T> || std::same_as<T, double>
   CURLcode easy_getinfo(CURL* easy, CURLINFO info, T* out) const {
     return easy_getinfo_variadic(easy, info, out);
+  }
+  template <CurlArgument T>
+  CURLMcode multi_setopt(CURLM* multi, CURLMoption option, T value) const {
+    return multi_setopt_variadic(multi, option, value);
   }
   template <CurlShareArgument T>
   CURLSHcode share_setopt(CURLSH* share, CURLSHoption option, T value) const {

@@ -124,7 +124,8 @@ bool isFunctionName(std::string_view word) {
 bool isOptionName(std::string_view word) {
   static constexpr std::string_view kPrefixes[] = {
       "CURLOPT_",    "CURLINFO_",    "CURLSHOPT_", "CURLUPART_", "CURLU_",     "CURL_LOCK_DATA_",
-      "CURLHEADER_", "CURL_GLOBAL_", "CURLAUTH_",  "CURLPROTO_", "CURLVERSION_"};
+      "CURLHEADER_", "CURL_GLOBAL_", "CURLAUTH_",  "CURLPROTO_", "CURLVERSION_", "CURLMOPT_",
+      "CURLPIPE_"};
   return std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [word](std::string_view prefix) {
     return word.size() > prefix.size() && word.starts_with(prefix) &&
            std::all_of(word.begin() + static_cast<std::ptrdiff_t>(prefix.size()), word.end(),

@@ -33,11 +33,11 @@ Result<T> DecodeAnswer(std::string&& body) {
   return domain::TakeFirstValue<T>(std::move(body));
 }
 
-// GET of baseUrl + path (joined as they are: nothing inserted, nothing escaped)
-// with the stored API key; a 200 answer's first JSON value, decoded as a T.
-// Tests and benchmarks pass another address than the compiled-in one.
+// The request record of a GET of baseUrl + path (joined as they are: nothing
+// inserted, nothing escaped) with the stored API key, its time limit counted
+// from now and the bound of a T's answer.
 template <class T>
-Result<T> Get(std::string_view path, std::string_view baseUrl = BaseURL) {
+Result<Request> NewRequest(std::string_view path, std::string_view baseUrl) {
   const auto deadline = std::chrono::steady_clock::now() + RequestTimeLimit;
   // The address is parsed before the configuration is read, so a bad one is
   // reported even when the configuration cannot be.
@@ -48,11 +48,17 @@ Result<T> Get(std::string_view path, std::string_view baseUrl = BaseURL) {
   if (!url) return std::unexpected(std::move(url.error()));
   auto conf = conf::Instance();
   if (!conf) return std::unexpected(std::move(conf.error()));
+  return Request{.url = std::move(*url), .apiKey = (*conf)->ApiKey, .maxBytes = MaxAnswerBytes<T>, .deadline = deadline};
+}
 
-  auto body = FetchBody(Request{.url = std::move(*url),
-                                .apiKey = (*conf)->ApiKey,
-                                .maxBytes = MaxAnswerBytes<T>,
-                                .deadline = deadline});
+// GET of baseUrl + path with the stored API key; a 200 answer's first JSON
+// value, decoded as a T. Tests and benchmarks pass another address than the
+// compiled-in one.
+template <class T>
+Result<T> Get(std::string_view path, std::string_view baseUrl = BaseURL) {
+  auto request = NewRequest<T>(path, baseUrl);
+  if (!request) return std::unexpected(std::move(request.error()));
+  auto body = FetchBody(*request);
   if (!body) return std::unexpected(std::move(body.error()));
   return DecodeAnswer<T>(std::move(*body));  // what is left of the body is freed before the caller goes on
 }

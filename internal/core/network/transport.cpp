@@ -2,203 +2,31 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
-#include "internal/core/network/answer_body.hpp"
 #include "internal/core/network/curl_library.hpp"
 #include "internal/core/network/curl_share.hpp"
-#include "internal/core/network/option_forms.hpp"
-#include "internal/core/network/trust_store.hpp"
+#include "internal/core/network/exchange.hpp"
+#include "internal/core/network/parsed_url.hpp"
 
 namespace vexlat::network {
 
 namespace {
 
-// Bound on all header lines of one answer, so headers cannot grow without limit.
-constexpr std::size_t maxHeaderBytes = 256 * 1024;
-
-// What the callbacks learn during one transfer.
-struct Transfer {
-  const CurlLibrary* curl = nullptr;
-  CURL* easy = nullptr;
-  long status = 0;  // the final status, once its headers are complete
-  std::size_t headerBytes = 0;
-  bool headersTooLarge = false;
-  bool contentEncoded = false;  // of the block of headers being read
-  bool outOfMemory = false;
-  std::size_t maxBody = 0;
-  bool bodyTooLarge = false;
-  std::string body;
-};
-
-std::string bodyTooLargeError(std::size_t maxBody, bool decoded) {
-  const bool gib = maxBody % (std::size_t{1} << 30) == 0;
-  return "The service's answer is larger than " + std::to_string(maxBody >> (gib ? 30 : 20)) + (gib ? " GiB" : " MiB") +
-         (decoded ? " once decompressed" : "");
-}
-
-std::string statusError(long status) {
-  const char* format = status == 401   ? "Unauthorized status code: %d"
-                       : status == 403 ? "Forbidden status code: %d"
-                                       : "Unexpected status code: %d";
-  char text[64];
-  std::snprintf(text, sizeof text, format, static_cast<int>(status));
-  return text;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
-bool equalsNoCase(std::string_view text, std::string_view other) {
-  return text.size() == other.size() && startsWithNoCase(text, other);
-}
-
-// Whether a header line names a content encoding other than none: the body's
-// bytes then differ from what the write callback gets (libcurl decodes them).
-bool namesContentEncoding(std::string_view line) {
-  constexpr std::string_view name = "content-encoding:";
-  if (!startsWithNoCase(line, name)) return false;
-  std::string_view value = line.substr(name.size());
-  const auto first = value.find_first_not_of(" \t");
-  const auto last = value.find_last_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return false;
-  value = value.substr(first, last - first + 1);
-  return !equalsNoCase(value, "identity");
-}
-
-size_t onHeader(char* data, size_t size, size_t count, void* userp) {
-  auto& transfer = *static_cast<Transfer*>(userp);
-  const size_t length = size * count;
-  transfer.headerBytes += length;
-  if (transfer.headerBytes > maxHeaderBytes) {
-    transfer.headersTooLarge = true;
-    return 0;
+// This thread's easy handle, made on its first request and reset before each
+// next one: a fresh handle costs its own wake-up pipe, descriptor flags and
+// signal set-up every time. Never lent to another thread.
+CURL* threadHandle(const CurlLibrary& curl) {
+  thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(nullptr, curl.easy_cleanup);
+  if (handle) {
+    curl.easy_reset(handle.get());
+  } else {
+    handle.reset(curl.easy_init());
   }
-  const std::string_view line(data, length);
-  if (line.starts_with("HTTP/")) transfer.contentEncoded = false;  // a new block of headers
-  if (namesContentEncoding(line)) transfer.contentEncoded = true;
-  if (line != "\r\n" && line != "\n") return length;
-  // The end of one block of headers: the status is known before any body byte.
-  long status = 0;
-  transfer.curl->easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-  if (status >= 100 && status < 200) return length;  // interim answer; the final one follows
-  // A proxy's answer to CONNECT (libcurl reports no status for it); the
-  // service's answer follows through the tunnel.
-  if (status == 0) return length;
-  transfer.status = status;
-  if (status != 200) return 0;  // a refused answer's body is not read
-  curl_off_t contentLength = -1;
-  if (transfer.curl->easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength) != CURLE_OK) {
-    contentLength = -1;
-  }
-  // The bound holds on the bytes as decoded: an encoded length says nothing of them.
-  if (!transfer.contentEncoded && contentLength > 0 && static_cast<std::uint64_t>(contentLength) > transfer.maxBody) {
-    transfer.bodyTooLarge = true;  // refused before a byte of it is read
-    return 0;
-  }
-  try {
-    transfer.body.reserve(InitialBodyReserve(contentLength, transfer.contentEncoded));
-  } catch (const std::bad_alloc&) {
-    transfer.outOfMemory = true;
-    return 0;
-  }
-  return length;
-}
-
-size_t onBody(char* data, size_t size, size_t count, void* userp) {
-  auto& transfer = *static_cast<Transfer*>(userp);
-  const size_t length = size * count;
-  if (transfer.status != 200) return 0;
-  if (length > transfer.maxBody - transfer.body.size()) {
-    transfer.bodyTooLarge = true;
-    return 0;
-  }
-  try {
-    AppendToBody(transfer.body, std::string_view(data, length), transfer.maxBody);
-  } catch (const std::bad_alloc&) {
-    transfer.outOfMemory = true;
-    return 0;
-  }
-  return length;
-}
-
-// Each option of the request's standard form in a function of its own, given
-// the loaded libcurl and the handle. Where libcurl's release decides the form
-// (OptionForms), the older one keeps the same meaning.
-
-// HTTPS only, in the loaded libcurl's form of the option.
-CURLcode setProtocols(const CurlLibrary& curl, CURL* easy, const OptionForms& forms) {
-  if (forms.protocolsAsText) return curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-  // The bit mask is deprecated in the headers we build with, not in the libcurl
-  // releases before 7.85 that it is for.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  return curl.easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTPS));
-#pragma GCC diagnostic pop
-}
-
-// A transfer given up at the time limit is cleaned up without waiting for its
-// resolver thread, so a resolver that never answers cannot hold the request
-// past the limit. Before 7.87 libcurl waits for it.
-CURLcode setQuickExit(const CurlLibrary& curl, CURL* easy, const OptionForms& forms) {
-  if (!forms.quickExit) return CURLE_OK;
-  return curl.easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-}
-
-// The trust store that SSL_CERT_FILE and SSL_CERT_DIR name, in place of the
-// system's whole store, for the service and an https proxy alike.
-CURLcode setTrustStore(const CurlLibrary& curl, CURL* easy) {
-  for (const CaSetting& setting :
-       TrustStoreSettings(std::getenv("SSL_CERT_FILE"), std::getenv("SSL_CERT_DIR"), TlsReadsCaFolders())) {
-    if (CURLcode rc = curl.easy_setopt(easy, setting.option, setting.value); rc != CURLE_OK) return rc;
-  }
-  return CURLE_OK;
-}
-
-// Proxies come from the environment (libcurl reads https_proxy, all_proxy and
-// no_proxy itself), and are answered in the scheme their challenge asks for
-// (Basic, Digest, NTLM or Negotiate, as libcurl was built with them), so
-// credentials are not sent unasked to a proxy that wants another. Their
-// answers to CONNECT are kept from the header callback, and the API key never
-// goes to them.
-CURLcode setProxy(const CurlLibrary& curl, CURL* easy) {
-  if (CURLcode rc = curl.easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY)); rc != CURLE_OK) {
-    return rc;
-  }
-  if (CURLcode rc = curl.easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L); rc != CURLE_OK) return rc;
-  return curl.easy_setopt(easy, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
-}
-
-// Every encoding the loaded libcurl decodes is offered (gzip, deflate, and
-// brotli or zstd where it has them); it decodes the body before the write
-// callback, which bounds the decoded bytes.
-CURLcode setCompression(const CurlLibrary& curl, CURL* easy) {
-  return curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-}
-
-// Names the client and its release, for proxies that refuse requests without
-// one and for the service to tell releases apart.
-CURLcode setUserAgent(const CurlLibrary& curl, CURL* easy) {
-  return curl.easy_setopt(easy, CURLOPT_USERAGENT, VEXLAT_USER_AGENT);
+  return handle.get();
 }
 
 }  // namespace
-
-// What a parsed address holds: libcurl's handle of it.
-struct Url::Parsed {
-  std::unique_ptr<CURLU, void (*)(CURLU*)> handle;
-};
 
 Result<Url> Url::Parse(const std::string& text) {
   // Loaded here, on the request's own thread, the first time any request runs.
@@ -216,76 +44,25 @@ Result<Url> Url::Parse(const std::string& text) {
 }
 
 Result<std::string> FetchBody(const Request& request) {
-  using Clock = std::chrono::steady_clock;
   auto library = Curl();
   if (!library) return std::unexpected(std::move(library.error()));
   const CurlLibrary& curl = **library;
-  const OptionForms forms = ChooseOptionForms(curl.version_info(CURLVERSION_FIRST)->version_num);
 
-  const std::string& apiKey = request.apiKey;
-  // A line break would end the header and smuggle the rest in as headers of its own.
-  if (apiKey.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-    return Fail("The API key contains a line break or a NUL character");
-  }
-  // libcurl drops "Name:" with nothing but blanks after it; "Name;" is its
-  // spelling of a header sent with an empty value (HTTP trims the blanks anyway).
-  const bool blank = apiKey.find_first_not_of(" \t") == std::string::npos;
-  const std::string header = blank ? "X-API-Key;" : "X-API-Key: " + apiKey;
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(curl.slist_append(nullptr, header.c_str()),
-                                                             curl.slist_free_all);
-  if (!headers) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
-
-  // Declared before the easy handle, so all of these outlive it.
+  // Declared before the handle is used, so both outlive the transfer.
   BorrowedShare share(curl);
-  Transfer transfer;
-  char errorText[CURL_ERROR_SIZE] = "";
-  std::unique_ptr<CURL, void (*)(CURL*)> easy(curl.easy_init(), curl.easy_cleanup);
-  if (!easy) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
-  transfer.curl = &curl;
-  transfer.easy = easy.get();
-  transfer.maxBody = request.maxBytes;
-
-  const auto remaining =
-      std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - Clock::now()).count();
-  if (remaining <= 0) return Fail(curl.easy_strerror(CURLE_OPERATION_TIMEDOUT));
-
-  CURL* h = easy.get();
-  CURLcode rc = CURLE_OK;
-  auto set = [&rc](CURLcode result) {
-    if (rc == CURLE_OK) rc = result;
-  };
-  set(curl.easy_setopt(h, CURLOPT_ERRORBUFFER, errorText));
-  set(curl.easy_setopt(h, CURLOPT_CURLU, request.url.parsed_->handle.get()));
-  set(curl.easy_setopt(h, CURLOPT_HTTPGET, 1L));
-  set(setProtocols(curl, h, forms));
-  set(curl.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
-  set(setUserAgent(curl, h));
-  set(setCompression(curl, h));
-  set(curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
-  set(curl.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
-  set(curl.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
-  set(setTrustStore(curl, h));
-  set(setProxy(curl, h));
-  set(curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
-  set(curl.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining)));
-  set(setQuickExit(curl, h, forms));
-  set(curl.easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader));
-  set(curl.easy_setopt(h, CURLOPT_HEADERDATA, &transfer));
-  set(curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody));
-  set(curl.easy_setopt(h, CURLOPT_WRITEDATA, &transfer));
-  if (share.get() != nullptr) set(curl.easy_setopt(h, CURLOPT_SHARE, share.get()));
-  if (rc != CURLE_OK) return Fail(curl.easy_strerror(rc));
-
-  rc = curl.easy_perform(h);
-  if (transfer.status != 0 && transfer.status != 200) return Fail(statusError(transfer.status));
-  if (transfer.headersTooLarge) return Fail("The answer's headers are too large");
-  if (transfer.bodyTooLarge) return Fail(bodyTooLargeError(request.maxBytes, transfer.contentEncoded));
-  if (transfer.outOfMemory) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
-  if (rc != CURLE_OK) return Fail(errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
-  long status = 0;
-  curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  if (status != 200) return Fail(statusError(status));
-  return std::move(transfer.body);
+  Exchange exchange(curl);
+  CURL* easy = threadHandle(curl);
+  if (easy == nullptr) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
+  // The share goes back to the pool below: the idle handle lets go of it first.
+  struct LetGoOfShare {
+    const CurlLibrary& curl;
+    CURL* easy;
+    ~LetGoOfShare() { curl.easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr)); }
+  } letGo{curl, easy};
+  if (auto prepared = exchange.Prepare(easy, request, share.get()); !prepared) {
+    return std::unexpected(std::move(prepared.error()));
+  }
+  return exchange.Finish(curl.easy_perform(easy));
 }
 
 }  // namespace vexlat::network

@@ -34,7 +34,7 @@ class Url {
   struct Parsed;
   explicit Url(std::shared_ptr<const Parsed> parsed) : parsed_(std::move(parsed)) {}
   std::shared_ptr<const Parsed> parsed_;
-  friend Result<std::string> FetchBody(const Request& request);
+  friend class Exchange;
 };
 
 // One attempt at one exchange.

@@ -4,17 +4,32 @@
 #include "internal/core/domain/quoted.hpp"
 #include "internal/core/file/file.hpp"
 #include "internal/core/network/request.hpp"
+#include "internal/core/service/pull_file.hpp"
 #include "internal/core/service/pull_guard.hpp"
+#include "internal/core/service/pull_parallel.hpp"
 #include "internal/core/service/pull_path.hpp"
 #include "internal/core/service/service.hpp"
 
 namespace vexlat::service {
 
-Status Pull(const PullReport& report, std::string_view baseUrl) {
+Result<std::string> SaveExport(const conf::Conf& config, const domain::Language& language,
+                               const std::optional<domain::CodecFile>& file) {
+  if (!file) return Fail("The service sent no file for the language " + domain::Quoted(language.Code));
+  // The file is written where the guard placed it, never through the raw name.
+  auto place = GuardPullTarget(config.TranslationsPath, config.PlatformMetadata, language, file->Filename);
+  if (!place) return std::unexpected(std::move(place.error()));
+  if (auto status = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->elements); !status) {
+    return std::unexpected(std::move(status.error()));
+  }
+  return place->containingFolder + place->relativePath;
+}
+
+Status Pull(const PullOptions& options, const PullReport& report, std::string_view baseUrl) {
   auto conf = conf::Instance();
   if (!conf) return std::unexpected(std::move(conf.error()));
   const conf::Conf& config = **conf;
   if (!config.Languages) return {};
+  if (options.jobs > 1) return PullInParallel(config, options, report, baseUrl);
 
   const std::size_t count = config.Languages->size();
   std::size_t index = 0;
@@ -25,20 +40,15 @@ Status Pull(const PullReport& report, std::string_view baseUrl) {
     if (!path) return std::unexpected(std::move(path.error()));
     auto answer = network::Get<std::optional<domain::CodecFile>>(*path, baseUrl);
     if (!answer) return std::unexpected(std::move(answer.error()));
-    const std::optional<domain::CodecFile>& file = *answer;
-    if (!file) return Fail("The service sent no file for the language " + domain::Quoted(language.Code));
-
-    // The file is written where the guard placed it, never through the raw name.
-    auto place = GuardPullTarget(config.TranslationsPath, config.PlatformMetadata, language, file->Filename);
-    if (!place) return std::unexpected(std::move(place.error()));
-    if (auto status = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->elements); !status) {
-      return status;
-    }
+    auto written = SaveExport(config, language, *answer);
+    if (!written) return std::unexpected(std::move(written.error()));
     if (report.Written) {
-      if (auto status = report.Written(place->containingFolder + place->relativePath); !status) return status;
+      if (auto status = report.Written(*written); !status) return status;
     }
   }
   return {};
 }
+
+Status Pull(const PullReport& report, std::string_view baseUrl) { return Pull(PullOptions{}, report, baseUrl); }
 
 }  // namespace vexlat::service

@@ -27,7 +27,24 @@ struct PullReport {
   std::function<Status(std::string_view path)> Written;
 };
 
-// Downloads and writes every configured language's file; stops at the first error.
-Status Pull(const PullReport& report = {}, std::string_view baseUrl = network::BaseURL);
+// How a pull runs.
+struct PullOptions {
+  // How many exports may be requested at once. At 1 they are requested one
+  // after another, each written before the next is asked for (the interface's
+  // pull); above, as many as this are in flight, a new one starting only while
+  // the bodies in flight hold at most MaxHeldBodyBytes.
+  int jobs = 1;
+};
+inline constexpr std::size_t MaxHeldBodyBytes = std::size_t{256} << 20;
+
+// Downloads and writes every configured language's file. Whatever the number
+// of jobs, the files are reported through report.Written in the list's order,
+// each once; on the first error no new request starts, the requests in flight
+// end and their files are written and reported, and the error returned is that
+// of the first failed language in the list.
+Status Pull(const PullOptions& options = {}, const PullReport& report = {},
+            std::string_view baseUrl = network::BaseURL);
+// One request at a time.
+Status Pull(const PullReport& report, std::string_view baseUrl = network::BaseURL);
 
 }  // namespace vexlat::service

@@ -1,0 +1,154 @@
+#include "internal/core/service/pull_parallel.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "internal/core/network/parallel_fetch.hpp"
+#include "internal/core/network/request.hpp"
+#include "internal/core/service/pull_file.hpp"
+#include "internal/core/service/pull_order.hpp"
+#include "internal/core/service/pull_path.hpp"
+
+namespace vexlat::service {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Answer = std::optional<domain::CodecFile>;
+
+// How long to wait before asking again for a language whose request failed
+// (`attempt` counts the requests made for it); nothing: its failure stands.
+// For now every failure stands.
+std::optional<std::chrono::milliseconds> retryDelay(int /*attempt*/, const Error& /*failure*/) { return std::nullopt; }
+
+// A language whose request is to be made again once `due` has come.
+struct Retry {
+  Clock::time_point due;
+  std::size_t index;
+};
+
+class ParallelPull {
+ public:
+  ParallelPull(const conf::Conf& config, const PullOptions& options, const PullReport& report,
+               std::string_view baseUrl, network::ParallelFetch& fetch)
+      : config_(config),
+        languages_(*config.Languages),
+        jobs_(static_cast<std::size_t>(options.jobs)),
+        report_(report),
+        baseUrl_(baseUrl),
+        fetch_(fetch),
+        order_(languages_.size()),
+        attempts_(languages_.size(), 0) {}
+
+  Status Run() {
+    while (true) {
+      startWhatMay();
+      if (fetch_.Running() == 0) {
+        if (retries_.empty()) break;
+        // Nothing in flight: only the clock moves the pull on.
+        std::this_thread::sleep_until(nextDue());
+        continue;
+      }
+      for (network::ParallelFetch::Ended& ended : fetch_.Wait(retries_.empty() ? Clock::time_point::max() : nextDue())) {
+        finish(ended.id, std::move(ended.body));
+      }
+      tell(order_.Release());
+    }
+    tell(order_.ReleaseRest());
+    if (auto failure = order_.FirstFailure()) return std::unexpected(std::move(*failure));
+    return {};
+  }
+
+ private:
+  bool mayStart() const {
+    return !order_.HasFailed() && fetch_.Running() < jobs_ && fetch_.HeldBytes() <= MaxHeldBodyBytes;
+  }
+
+  Clock::time_point nextDue() const {
+    return std::min_element(retries_.begin(), retries_.end(), [](auto& a, auto& b) { return a.due < b.due; })->due;
+  }
+
+  // Languages due again first, then the next ones of the list, while there is room.
+  void startWhatMay() {
+    if (order_.HasFailed()) {
+      // Nothing more is asked: a language waiting to be asked again keeps its failure.
+      for (const Retry& retry : retries_) order_.Failed(retry.index, *lastFailure_[retry.index]);
+      retries_.clear();
+      return;
+    }
+    const auto now = Clock::now();
+    for (auto retry = retries_.begin(); retry != retries_.end() && mayStart();) {
+      if (retry->due > now) {
+        ++retry;
+        continue;
+      }
+      const std::size_t index = retry->index;
+      retry = retries_.erase(retry);
+      start(index);
+    }
+    while (next_ < languages_.size() && mayStart()) start(next_++);
+  }
+
+  void start(std::size_t index) {
+    const domain::Language& language = languages_[index];
+    if (report_.Progress && attempts_[index] == 0) report_.Progress(index + 1, languages_.size(), language.Code);
+    ++attempts_[index];
+    // A value that cannot be one segment of the path fails its language before its request.
+    auto path = ExportPath(config_.ProjectId, language.Code, config_.Platform);
+    if (!path) return order_.Failed(index, std::move(path.error()));
+    auto request = network::NewRequest<Answer>(*path, baseUrl_);
+    if (!request) return order_.Failed(index, std::move(request.error()));
+    fetch_.Start(index, *request);
+  }
+
+  void finish(std::size_t index, Result<std::string> body) {
+    if (!body) {
+      if (auto delay = retryDelay(attempts_[index], body.error())) {
+        lastFailure_.resize(languages_.size());
+        lastFailure_[index] = std::move(body.error());
+        retries_.push_back({Clock::now() + *delay, index});
+        return;
+      }
+      return order_.Failed(index, std::move(body.error()));
+    }
+    auto answer = network::DecodeAnswer<Answer>(std::move(*body));
+    if (!answer) return order_.Failed(index, std::move(answer.error()));
+    auto written = SaveExport(config_, languages_[index], *answer);
+    if (!written) return order_.Failed(index, std::move(written.error()));
+    order_.Written(index, std::move(*written));
+  }
+
+  // A report that fails (a reader that went away) fails its language: no new request starts.
+  void tell(const std::vector<PullOrder::Told>& told) {
+    if (!report_.Written) return;
+    for (const PullOrder::Told& file : told) {
+      if (auto status = report_.Written(file.path); !status) order_.Failed(file.index, std::move(status.error()));
+    }
+  }
+
+  const conf::Conf& config_;
+  const std::vector<domain::Language>& languages_;
+  const std::size_t jobs_;
+  const PullReport& report_;
+  const std::string_view baseUrl_;
+  network::ParallelFetch& fetch_;
+  PullOrder order_;
+  std::vector<int> attempts_;
+  std::vector<std::optional<Error>> lastFailure_;
+  std::vector<Retry> retries_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+Status PullInParallel(const conf::Conf& config, const PullOptions& options, const PullReport& report,
+                      std::string_view baseUrl) {
+  auto fetch = network::ParallelFetch::Open();
+  if (!fetch) return std::unexpected(std::move(fetch.error()));
+  return ParallelPull(config, options, report, baseUrl, **fetch).Run();
+}
+
+}  // namespace vexlat::service

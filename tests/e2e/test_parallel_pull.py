@@ -1,0 +1,103 @@
+"""`vexlat pull` with many requests in flight: the files are named in the
+order of vexlat.json's languages, each once, whatever order the answers come
+in; the first failure in that order is the pull's; a bad -jobs ends with 2."""
+
+import base64
+import json
+
+import pytest
+
+from conftest import USAGE
+from test_headless_pull import exported, run, temporaries
+
+PROJECT = "prj-5f2a91"
+
+
+def many_languages(workdir, sandbox, count, delays=None, failures=None):
+    """vexlat.json with `count` languages of the sandbox's first project, each
+    answered by a rule of its own: a small JSON file, after its delay, or a
+    failure's status."""
+    import sandbox_data
+
+    delays, failures = delays or {}, failures or {}
+    codes = [f"l{i:02d}" for i in range(count)]
+    meta = sandbox_data.platform_by_code("json")
+    conf = {"api_key": sandbox.demo_key, "project_id": PROJECT, "platform": "json", "platform_metadata": meta,
+            "translations_path": meta["default_path"],
+            "languages": [{"code": code, "name": code, "main": i == 0} for i, code in enumerate(codes)]}
+    (workdir / "vexlat.json").write_text(json.dumps(conf))
+    (workdir / "vexlat.json").chmod(0o600)
+    for code in codes:
+        path = f"/api/codec/export/{PROJECT}/{code}/json"
+        if code in failures:
+            sandbox.add_rule(path, status=failures[code], body="{}", delay=delays.get(code, 0))
+            continue
+        content = json.dumps({"hello": code}).encode()
+        body = {"filename": f"{code}.json", "contentType": "application/json", "size": len(content),
+                "base64": base64.b64encode(content).decode()}
+        sandbox.add_rule(path, body=json.dumps(body), delay=delays.get(code, 0))
+    return codes
+
+
+def connections(sandbox):
+    return {e["connection"] for e in sandbox.log() if e["path"].startswith("/api/codec/export/")}
+
+
+def test_files_are_named_in_the_lists_order_whatever_order_they_end_in(sandbox, workdir, app_env):
+    # The early languages answer last.
+    codes = many_languages(workdir, sandbox, 40, delays={"l00": 0.8, "l01": 0.5, "l03": 0.3, "l20": 0.4})
+    status, out, err = run(["pull"], workdir, app_env)
+    assert (status, err) == (0, "")
+    assert out.splitlines() == [f"locales/{code}.json" for code in codes]
+    for code in codes:
+        assert json.loads((workdir / "locales" / f"{code}.json").read_text()) == {"hello": code}
+    assert sorted(exported(sandbox)) == codes  # each asked for once
+    # In flight together over several HTTP/1.1 connections, never more than eight.
+    assert 2 <= len(connections(sandbox)) <= 8
+    assert temporaries(workdir) == []
+
+
+def test_the_first_failure_in_the_lists_order_is_the_pulls_and_the_files_in_flight_are_written(
+        sandbox, workdir, app_env):
+    # l09 fails first in time; l04 fails later but comes first in the list.
+    codes = many_languages(workdir, sandbox, 12, delays={"l04": 0.6, "l02": 0.3},
+                           failures={"l04": 403, "l09": 500})
+    status, out, err = run(["pull"], workdir, app_env)
+    assert (status, err) == (1, "Forbidden status code: 403\n")
+    written = [code for code in codes if code not in ("l04", "l09")]
+    assert out.splitlines() == [f"locales/{code}.json" for code in written]
+    assert sorted(p.name for p in (workdir / "locales").iterdir()) == [f"{code}.json" for code in written]
+    assert temporaries(workdir) == []
+
+
+def test_after_a_failure_no_new_request_starts(sandbox, workdir, app_env):
+    # Four in flight; l02 fails while the other three are still on their way.
+    codes = many_languages(workdir, sandbox, 12, delays={"l00": 0.6, "l01": 0.6, "l03": 0.6},
+                           failures={"l02": 500})
+    status, out, err = run(["pull", "--jobs", "4"], workdir, app_env)
+    assert (status, err) == (1, "Unexpected status code: 500\n")
+    assert sorted(exported(sandbox)) == codes[:4]
+    assert out.splitlines() == ["locales/l00.json", "locales/l01.json", "locales/l03.json"]
+    assert temporaries(workdir) == []
+
+
+def test_one_job_asks_in_the_lists_order_one_at_a_time(sandbox, workdir, app_env):
+    codes = many_languages(workdir, sandbox, 6, delays={"l00": 0.3, "l02": 0.2}, failures={"l04": 500})
+    status, out, err = run(["pull", "-jobs=1"], workdir, app_env)
+    assert (status, err) == (1, "Unexpected status code: 500\n")
+    assert exported(sandbox) == codes[:5]
+    assert out.splitlines() == [f"locales/{code}.json" for code in codes[:4]]
+    assert len(connections(sandbox)) == 1
+
+
+@pytest.mark.parametrize("args, error", [
+    (["--jobs", "0"], 'invalid value "0" for flag -jobs: must be from 1 to 64'),
+    (["--jobs", "65"], 'invalid value "65" for flag -jobs: must be from 1 to 64'),
+    (["--jobs", "x"], 'invalid value "x" for flag -jobs: parse error'),
+    (["-jobs=1.5"], 'invalid value "1.5" for flag -jobs: parse error'),
+    (["--jobs"], "flag needs an argument: -jobs"),
+])
+def test_a_bad_number_of_jobs_ends_with_2_before_any_request(sandbox, workdir, app_env, args, error):
+    many_languages(workdir, sandbox, 2)
+    assert run(["pull", *args], workdir, app_env) == (2, "", error + "\n" + USAGE)
+    assert sandbox.log() == []
