@@ -1,8 +1,9 @@
 // Client side of the pull benchmark (bench/pull): writes a vexlat.json for a
 // project of N languages in the given folder, pulls it from the given server
-// and prints the pull's time and the process's peak memory.
+// as the pull without the interface does (with up to JOBS requests at once, 1
+// unless told) and prints the pull's time and the process's peak memory.
 //
-//   vexlat_pull_bench <base-url> <folder> <project-id> <language-count>
+//   vexlat_pull_bench <base-url> <folder> <project-id> <language-count> [<jobs>]
 
 #include <unistd.h>
 
@@ -14,13 +15,15 @@
 #include <string>
 
 #include "bench/peak_rss.hpp"
+#include "internal/app/heap.hpp"
 #include "internal/core/service/service.hpp"
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <base-url> <folder> <project-id> <language-count>\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s <base-url> <folder> <project-id> <language-count> [<jobs>]\n", argv[0]);
     return 2;
   }
+  const int jobs = argc == 6 ? std::atoi(argv[5]) : 1;
   const std::string baseUrl = argv[1];
   const int count = std::atoi(argv[4]);
   if (chdir(argv[2]) != 0) {
@@ -45,9 +48,10 @@ int main(int argc, char** argv) {
   };
   std::ofstream("vexlat.json") << conf.dump(2);
 
+  vexlat::app::KeepFreedHeap();
   const long rssBefore = PeakRssKb();
   const auto start = std::chrono::steady_clock::now();
-  auto status = vexlat::service::Pull({}, baseUrl);
+  auto status = vexlat::service::Pull(vexlat::service::PullOptions{.jobs = jobs}, {}, baseUrl);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   if (!status) {
     std::fprintf(stderr, "pull failed: %s\n", status.error().text.c_str());

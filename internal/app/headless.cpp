@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "internal/app/heap.hpp"
 #include "internal/app/headless_text.hpp"
 #include "internal/app/standard_streams.hpp"
 #include "internal/app/stop_signals.hpp"
@@ -25,6 +26,7 @@ int failure(std::string_view text) {
 
 int RunHeadlessPull(int jobs) {
   InstallStopSignals();
+  KeepFreedHeap();
   const bool outputOpen = HoldStandardStreams();
 
   auto exists = conf::ConfExists();

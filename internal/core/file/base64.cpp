@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace vexlat::file {
@@ -31,20 +32,19 @@ std::string_view StripDataUrl(std::string_view text) {
   return text.substr(comma + 1);
 }
 
-Result<std::string> DecodeBase64(std::string_view text) {
-  // Sized once and written through a pointer: this loop runs over every byte of
-  // every translation file, so it must not pay a capacity check per byte.
-  std::string out(text.size() / 4 * 3 + 3, '\0');
-  char* dst = out.data();
+namespace {
+
+// Decodes `text` into `out`, which has room for text.size() / 4 * 3 + 3
+// bytes; the number written. Written through a pointer: this loop runs over
+// every byte of every translation file, so it must not pay a capacity check per byte.
+Result<size_t> decodeInto(std::string_view text, char* out) {
+  char* dst = out;
   auto emit = [&dst](std::uint32_t bits, int bytes) {
     *dst++ = static_cast<char>(bits >> 16);
     if (bytes > 1) *dst++ = static_cast<char>(bits >> 8);
     if (bytes > 2) *dst++ = static_cast<char>(bits);
   };
-  auto finish = [&]() {
-    out.resize(static_cast<size_t>(dst - out.data()));
-    return std::move(out);
-  };
+  auto finish = [&]() { return static_cast<size_t>(dst - out); };
   const auto value = [](char c) { return kValues[static_cast<unsigned char>(c)]; };
 
   std::uint32_t quantum[4];
@@ -94,6 +94,22 @@ Result<std::string> DecodeBase64(std::string_view text) {
   }
   if (filled != 0) return illegalAt(text.size());  // missing padding
   return finish();
+}
+
+}  // namespace
+
+Result<std::string> DecodeBase64(std::string_view text) {
+  // Sized once, and never filled with zeros first: every byte kept is written by the decoder.
+  std::string out;
+  std::optional<Error> failure;
+  out.resize_and_overwrite(text.size() / 4 * 3 + 3, [&](char* data, size_t) -> size_t {
+    auto written = decodeInto(text, data);
+    if (written) return *written;
+    failure = std::move(written.error());
+    return 0;
+  });
+  if (failure) return std::unexpected(std::move(*failure));
+  return out;
 }
 
 Result<std::string> DecodePayload(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "internal/core/file/file.hpp"
 
+#include <deque>
 #include <filesystem>
 #include <span>
 #include <system_error>
@@ -61,7 +62,50 @@ bool isCleanRelative(std::span<const std::string> elements) {
   return true;
 }
 
+// How many folders below the containing ones a pull keeps open.
+constexpr std::size_t kKeptBelow = 8;
+
 }  // namespace
+
+struct PullFolders::Kept {
+  struct Folder {
+    std::string containing;
+    std::string below;  // the elements joined, "" for the containing folder itself
+    FolderHandle handle;
+  };
+  std::deque<Folder> containing;  // never more than a pull's languages name: kept all
+  std::deque<Folder> below;       // the last kKeptBelow, newest last
+
+  static const FolderHandle* find(const std::deque<Folder>& kept, std::string_view folder, std::string_view path) {
+    for (const Folder& f : kept) {
+      if (f.containing == folder && f.below == path) return &f.handle;
+    }
+    return nullptr;
+  }
+
+  // `containingFolder`, made when missing, then the walk down `folders` (see WalkBelow).
+  Result<const FolderHandle*> open(const std::string& containingFolder, std::span<const std::string> folders,
+                                   std::string_view target) {
+    const FolderHandle* top = find(containing, containingFolder, "");
+    if (top == nullptr) {
+      auto opened = OpenFolder(containingFolder, true);
+      if (!opened) return std::unexpected(opened.error());
+      containing.push_back({containingFolder, "", std::move(*opened)});
+      top = &containing.back().handle;
+    }
+    if (folders.empty()) return top;
+    const std::string path = joined(folders);
+    if (const FolderHandle* kept = find(below, containingFolder, path)) return kept;
+    auto walked = WalkBelow(*top, containingFolder, folders, target);
+    if (!walked) return std::unexpected(walked.error());
+    if (below.size() == kKeptBelow) below.pop_front();
+    below.push_back({containingFolder, path, std::move(*walked)});
+    return &below.back().handle;
+  }
+};
+
+PullFolders::PullFolders() : kept_(std::make_unique<Kept>()) {}
+PullFolders::~PullFolders() = default;
 
 Result<bool> Exists(const std::string& path) {
   // std::filesystem on every system: the C library's stat is not the same call
@@ -114,7 +158,7 @@ Status WriteJsonTextFile(const std::string& path, std::string_view json) {
 }
 
 Status SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
-                        const std::vector<std::string>& elements) {
+                        const std::vector<std::string>& elements, PullFolders* folders) {
   if (base64.empty()) return Fail("empty base64 input");
   const std::string relativePath = joined(elements);
   if (relativePath.empty()) return Fail("empty path");
@@ -127,25 +171,25 @@ Status SaveBase64ToFile(std::string_view base64, const std::string& containingFo
   auto bytes = DecodePayload(base64);
   if (!bytes) return std::unexpected(bytes.error());
 
-  const std::span<const std::string> folders(elements.data(), elements.size() - 1);
+  const std::span<const std::string> below(elements.data(), elements.size() - 1);
   const std::string& name = elements.back();
-  auto top = OpenFolder(containingFolder, true);
-  if (!top) return std::unexpected(top.error());
-  auto folder = WalkBelow(*top, containingFolder, folders, target);
-  if (!folder) return std::unexpected(folder.error());
-  const std::string folderShown = folders.empty() ? containingFolder : ShownPath(containingFolder, joined(folders));
+  PullFolders forThisFile;
+  auto opened = (folders != nullptr ? folders : &forThisFile)->kept_->open(containingFolder, below, target);
+  if (!opened) return std::unexpected(opened.error());
+  const FolderHandle& folder = **opened;
+  const std::string folderShown = below.empty() ? containingFolder : ShownPath(containingFolder, joined(below));
 
   // The rename would replace a link at the target rather than follow it, but
   // a link there is as much the user's as one on the way: it is left alone.
-  if (IsLinkIn(*folder, name)) return RefuseLink(target, target);
+  if (IsLinkIn(folder, name)) return RefuseLink(target, target);
   TempFile temp;
-  if (auto made = temp.Create(*folder, folderShown, ".tmp-", false, name); !made) return made;
+  if (auto made = temp.Create(folder, folderShown, ".tmp-", false, name); !made) return made;
   if (auto written = temp.Write(*bytes); !written) return written;
   if (auto synced = temp.Sync(); !synced) return synced;
   if (auto closed = temp.Close(); !closed) return closed;
   auto renamed = temp.RenameTo(name, target);
   if (renamed) return {};
-  return WriteDirect(*folder, name, target, *bytes, renamed.error());
+  return WriteDirect(folder, name, target, *bytes, renamed.error());
 }
 
 }  // namespace vexlat::file

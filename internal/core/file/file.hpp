@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,24 @@ Status CreateFormatedJsonFile(const std::string& path, const T& value) {
 // ever. Refusals: "<path> is not a regular file", "<path> is larger than <limitText>".
 Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxBytes, std::string_view limitText);
 
+// The folders one pull writes into, each opened (and made when missing) once
+// for the whole pull rather than once per file: the containing folders, and
+// the last few folders below them (a layout with a folder per language needs
+// each once; holding them all would take a descriptor per language).
+class PullFolders {
+ public:
+  PullFolders();
+  ~PullFolders();
+  PullFolders(const PullFolders&) = delete;
+  PullFolders& operator=(const PullFolders&) = delete;
+
+ private:
+  struct Kept;
+  std::unique_ptr<Kept> kept_;
+  friend Status SaveBase64ToFile(std::string_view, const std::string&, const std::vector<std::string>&,
+                                 PullFolders*);
+};
+
 // Decodes bare base64 or a data URL and writes the bytes atomically to the
 // path of `elements` below `containingFolder` (the elements as the pull's guard
 // split and judged them, the last one the file's name): a new file gets 0666
@@ -42,8 +61,9 @@ Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxByte
 // it. An empty, "." or ".." element, or one holding a "/", is refused. A path
 // the system would find too long is refused before the disk is touched. When
 // the rename fails (a target mounted in place), the bytes are written straight
-// into the file without emptying it first, unless quitting has begun.
+// into the file without emptying it first, unless quitting has begun. With
+// `folders`, the folders are taken from there (opened once for a whole pull).
 Status SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
-                        const std::vector<std::string>& elements);
+                        const std::vector<std::string>& elements, PullFolders* folders = nullptr);
 
 }  // namespace vexlat::file

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "internal/core/file/file.hpp"
 #include "internal/core/network/parallel_fetch.hpp"
 #include "internal/core/network/request.hpp"
 #include "internal/core/service/pull_file.hpp"
@@ -116,7 +117,7 @@ class ParallelPull {
     }
     auto answer = network::DecodeAnswer<Answer>(std::move(*body));
     if (!answer) return order_.Failed(index, std::move(answer.error()));
-    auto written = SaveExport(config_, languages_[index], *answer);
+    auto written = SaveExport(config_, languages_[index], *answer, folders_);
     if (!written) return order_.Failed(index, std::move(written.error()));
     order_.Written(index, std::move(*written));
   }
@@ -136,6 +137,7 @@ class ParallelPull {
   const std::string_view baseUrl_;
   network::ParallelFetch& fetch_;
   PullOrder order_;
+  file::PullFolders folders_;
   std::vector<int> attempts_;
   std::vector<std::optional<Error>> lastFailure_;
   std::vector<Retry> retries_;
