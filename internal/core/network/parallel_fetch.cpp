@@ -37,6 +37,7 @@ struct ParallelFetch::State {
   std::vector<std::unique_ptr<Slot>> running;
   std::vector<EasyHandle> idle;  // handles of ended requests, reset before their next one
   std::vector<Ended> endedAtStart;
+  bool overHttp1 = false;  // an answer came over HTTP/1.x: no streams to share a connection
 
   explicit State(const CurlLibrary& library)
       : curl(library), share(library), multi(library.multi_init(), library.multi_cleanup) {}
@@ -71,6 +72,11 @@ struct ParallelFetch::State {
       std::unique_ptr<Slot> slot = std::move(*found);
       running.erase(found);
       const CURLcode rc = message->data.result;  // read before the handle leaves: the message is then gone
+      long version = 0;
+      if (curl.easy_getinfo(slot->easy.get(), CURLINFO_HTTP_VERSION, &version) == CURLE_OK &&
+          (version == CURL_HTTP_VERSION_1_0 || version == CURL_HTTP_VERSION_1_1)) {
+        overHttp1 = true;
+      }
       curl.multi_remove_handle(multi.get(), slot->easy.get());
       ended.push_back({slot->id, slot->exchange->Finish(rc)});
       release(std::move(slot->easy));
@@ -126,6 +132,10 @@ void ParallelFetch::Start(std::size_t id, const Request& request) {
 }
 
 std::size_t ParallelFetch::Running() const { return state_->running.size() + state_->endedAtStart.size(); }
+
+std::size_t ParallelFetch::Room() const {
+  return state_->overHttp1 ? static_cast<std::size_t>(MaxConnections) : static_cast<std::size_t>(-1);
+}
 
 std::size_t ParallelFetch::HeldBytes() const {
   std::size_t held = 0;

@@ -41,6 +41,11 @@ class ParallelFetch {
   // How many requests have started and not come back from Wait yet.
   std::size_t Running() const;
 
+  // How many requests are worth having in flight: any number until an answer
+  // has come over HTTP/1.x, then MaxConnections, since more would only wait in
+  // libcurl's queue while their time limits run.
+  std::size_t Room() const;
+
   // The memory the bodies of the running requests hold.
   std::size_t HeldBytes() const;
 

@@ -136,6 +136,8 @@ TEST_F(ParallelFetchTest, ManyAtOnceOverAFewHttp1Connections) {
   EXPECT_GE(connections.size(), 2u) << "in flight together";
   EXPECT_LE(connections.size(), static_cast<std::size_t>(ParallelFetch::MaxConnections));
   EXPECT_EQ((*fetch)->HeldBytes(), 0u) << "nothing is held once all have come back";
+  EXPECT_EQ((*fetch)->Room(), static_cast<std::size_t>(ParallelFetch::MaxConnections))
+      << "once HTTP/1.1 is known, no more are worth starting than there are connections";
 }
 
 }  // namespace

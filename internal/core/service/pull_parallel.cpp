@@ -65,7 +65,8 @@ class ParallelPull {
 
  private:
   bool mayStart() const {
-    return !order_.HasFailed() && fetch_.Running() < jobs_ && fetch_.HeldBytes() <= MaxHeldBodyBytes;
+    return !order_.HasFailed() && fetch_.Running() < std::min(jobs_, fetch_.Room()) &&
+           fetch_.HeldBytes() <= MaxHeldBodyBytes;
   }
 
   Clock::time_point nextDue() const {
