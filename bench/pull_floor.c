@@ -11,6 +11,7 @@
  * streams N > 1: libcurl's multi interface with up to N requests in flight as
  * HTTP/2 streams of one connection (each file written as soon as it is in).
  * Prints "pull_ms=<ms>" on standard output. */
+#define _GNU_SOURCE  /* memmem */
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -69,8 +70,11 @@ static long decode(const char* in, size_t length, char* out) {
 
 static int write_file(const char* folder, int index, const struct body* b) {
   static const char key[] = "\"base64\": \"";
-  char* start = memmem(b->data, b->size, key, sizeof key - 1);
-  if (!start) return -1;
+  char* start = b->data ? memmem(b->data, b->size, key, sizeof key - 1) : NULL;
+  if (!start) {
+    fprintf(stderr, "l%03d: no base64 in %zu bytes\n", index, b->size);
+    return -1;
+  }
   start += sizeof key - 1;
   char* end = memchr(start, '"', (size_t)(b->data + b->size - start));
   if (!end) return -1;
@@ -83,7 +87,9 @@ static int write_file(const char* folder, int index, const struct body* b) {
   int ok = fd >= 0 && write(fd, bytes, (size_t)length) == length && fsync(fd) == 0;
   if (fd >= 0 && close(fd) != 0) ok = 0;
   free(bytes);
-  return ok && rename(temp, target) == 0 ? 0 : -1;
+  if (ok && rename(temp, target) == 0) return 0;
+  fprintf(stderr, "l%03d: not written (%ld bytes decoded)\n", index, length);
+  return -1;
 }
 
 static CURL* new_request(const char* base, const char* project, int index, struct curl_slist* headers,
@@ -98,6 +104,8 @@ static CURL* new_request(const char* base, const char* project, int index, struc
   curl_easy_setopt(easy, CURLOPT_PRIVATE, b);
   curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  /* The bench's own CA, as the client takes it. */
+  if (getenv("SSL_CERT_FILE")) curl_easy_setopt(easy, CURLOPT_CAINFO, getenv("SSL_CERT_FILE"));
   b->index = index;
   return easy;
 }
@@ -129,7 +137,9 @@ int main(int argc, char** argv) {
         b.index = i;
       }
       long status = 0;
-      failed = curl_easy_perform(easy) != CURLE_OK ||
+      CURLcode rc = curl_easy_perform(easy);
+      if (rc != CURLE_OK) fprintf(stderr, "l%03d: %s\n", i, curl_easy_strerror(rc));
+      failed = rc != CURLE_OK ||
                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200 ||
                write_file(folder, i, &b) != 0;
     }
@@ -155,6 +165,8 @@ int main(int argc, char** argv) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, (char**)&b);
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (message->data.result != CURLE_OK) fprintf(stderr, "l%03d: %s\n", b->index, curl_easy_strerror(message->data.result));
+        if (status != 200) fprintf(stderr, "l%03d: status %ld\n", b->index, status);
         if (message->data.result != CURLE_OK || status != 200 || write_file(folder, b->index, b) != 0) failed = 1;
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);
