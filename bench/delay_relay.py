@@ -25,8 +25,18 @@ class DelayRelay:
         return self
 
     def stop(self):
+        asyncio.run_coroutine_threadsafe(self._shut_down(), self.loop).result(10)
         self.loop.call_soon_threadsafe(self.loop.stop)
         self.thread.join(10)
+        self.loop.close()
+
+    async def _shut_down(self):
+        """The listening socket closed and every relayed connection's tasks ended."""
+        self.server.close()
+        tasks = [task for task in asyncio.all_tasks() if task is not asyncio.current_task()]
+        for task in tasks:
+            task.cancel()
+        await asyncio.gather(*tasks, return_exceptions=True)
 
     def _run(self):
         asyncio.set_event_loop(self.loop)
@@ -61,7 +71,7 @@ class DelayRelay:
 
         try:
             await asyncio.gather(read(), write())
-        except (ConnectionError, OSError):
+        except (ConnectionError, OSError, asyncio.CancelledError):
             pass
         finally:
             writer.close()
