@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
   vexlat::app::KeepFreedHeap();
   const long rssBefore = PeakRssKb();
   const auto start = std::chrono::steady_clock::now();
-  auto status = vexlat::service::Pull(vexlat::service::PullOptions{.jobs = jobs}, {}, baseUrl);
+  vexlat::service::PullOptions options;
+  options.jobs = jobs;
+  auto status = vexlat::service::Pull(options, {}, baseUrl);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   if (!status) {
     std::fprintf(stderr, "pull failed: %s\n", status.error().text.c_str());

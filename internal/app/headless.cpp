@@ -55,7 +55,8 @@ int RunHeadlessPull(int jobs) {
     if (!outputOpen) return StreamWasClosed(Stream::Output);
     return WriteTo(Stream::Output, writtenLine(path));
   };
-  const service::PullOptions options{.jobs = jobs};
+  service::PullOptions options;
+  options.jobs = jobs;
   if (auto pulled = service::Pull(options, report); !pulled) return failure(pulled.error().text);
   return 0;
 }

@@ -27,6 +27,7 @@ class Exchange {
     std::size_t headerBytes = 0;
     bool headersTooLarge = false;
     bool contentEncoded = false;  // of the block of headers being read
+    std::string retryAfter;       // of the block of headers being read, raw
     bool outOfMemory = false;
     std::size_t maxBody = 0;
     bool bodyTooLarge = false;

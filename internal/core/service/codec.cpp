@@ -40,7 +40,7 @@ Status Pull(const PullOptions& options, const PullReport& report, std::string_vi
     // A value that cannot be one segment of the path ends the pull before its request.
     auto path = ExportPath(config.ProjectId, language.Code, config.Platform);
     if (!path) return std::unexpected(std::move(path.error()));
-    auto answer = network::Get<std::optional<domain::CodecFile>>(*path, baseUrl);
+    auto answer = network::Get<std::optional<domain::CodecFile>>(*path, baseUrl, options.attempts);
     if (!answer) return std::unexpected(std::move(answer.error()));
     auto written = SaveExport(config, language, *answer, folders);
     if (!written) return std::unexpected(std::move(written.error()));

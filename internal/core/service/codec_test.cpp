@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/service/service.hpp"
@@ -417,6 +420,64 @@ TEST_F(FetchTest, LimitedKeyIsForbiddenToExportOneProject) {
   auto status = Pull({}, base());
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().text, "Forbidden status code: 403");
+}
+
+// One request at a time or many at once, the pull ends the same: a failure the
+// policy tries again is asked for again after its wait (while the others go
+// on), each file is written and reported once, in the list's order, and a
+// failure past the retries is the first failed language's.
+TEST_F(PullTest, RetriesAndOrderAreTheSameWhateverTheNumberOfJobs) {
+  const struct {
+    const char* name;
+    int times;  // how many answers of "fr" fail with 503 before the normal one
+    int retries;
+    const char* error;  // "" when the pull succeeds
+    std::vector<std::string> reported;
+    int frRequests;
+  } rows[] = {
+      {"one failure, tried again", 1, 2, "", {"locales/en.json", "locales/fr.json", "locales/de.json"}, 2},
+      {"more failures than retries", 5, 1, "Unexpected status code: 503", {"locales/en.json", "locales/de.json"}, 2},
+  };
+  for (const auto& row : rows) {
+    for (int jobs : {1, 4}) {
+      SCOPED_TRACE(std::string(row.name) + ", jobs " + std::to_string(jobs));
+      conf::ResetInstanceForTesting();
+      fs::remove_all("locales");
+      configure("json", "locales/", shopLanguages());
+      sandbox().ClearRules();
+      sandbox().AddRule(R"({"path": ")" + exportPath("fr", "json") + R"(", "status": 503, "body": "{}", "times": )" +
+                        std::to_string(row.times) + "}");
+      PullOptions options;
+      options.jobs = jobs;
+      options.attempts.policy = {.retries = row.retries, .firstDelay = std::chrono::milliseconds(50)};
+      std::vector<int> retriesTold;
+      options.attempts.onRetry = [&](const Error&, int next, int, std::chrono::milliseconds) {
+        retriesTold.push_back(next);
+      };
+      std::vector<std::string> reported;
+      PullReport report;
+      report.Written = [&](std::string_view path) -> Status {
+        reported.emplace_back(path);
+        return {};
+      };
+      auto status = Pull(options, report, base());
+      if (*row.error == '\0') {
+        EXPECT_TRUE(status) << status.error().text;
+      } else {
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.error().text, row.error);
+      }
+      // One at a time stops at the failure; many at once have written the rest meanwhile.
+      std::vector<std::string> expected = row.reported;
+      if (jobs == 1 && *row.error != '\0') expected.resize(1);
+      EXPECT_EQ(reported, expected);
+      int frRequests = 0;
+      for (const auto& entry : sandbox().Log()) frRequests += entry.path == exportPath("fr", "json");
+      EXPECT_EQ(frRequests, row.frRequests);
+      EXPECT_EQ(retriesTold, std::vector<int>{2});
+      EXPECT_TRUE(leftoverTempFiles().empty());
+    }
+  }
 }
 
 }  // namespace

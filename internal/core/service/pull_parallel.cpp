@@ -9,6 +9,7 @@
 #include "internal/core/file/file.hpp"
 #include "internal/core/network/parallel_fetch.hpp"
 #include "internal/core/network/request.hpp"
+#include "internal/core/network/retry_policy.hpp"
 #include "internal/core/service/pull_file.hpp"
 #include "internal/core/service/pull_order.hpp"
 #include "internal/core/service/pull_path.hpp"
@@ -19,11 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Answer = std::optional<domain::CodecFile>;
-
-// How long to wait before asking again for a language whose request failed
-// (`attempt` counts the requests made for it); nothing: its failure stands.
-// For now every failure stands.
-std::optional<std::chrono::milliseconds> retryDelay(int /*attempt*/, const Error& /*failure*/) { return std::nullopt; }
 
 // A language whose request is to be made again once `due` has come.
 struct Retry {
@@ -38,11 +34,12 @@ class ParallelPull {
       : config_(config),
         languages_(*config.Languages),
         jobs_(static_cast<std::size_t>(options.jobs)),
+        attempts_(options.attempts),
         report_(report),
         baseUrl_(baseUrl),
         fetch_(fetch),
         order_(languages_.size()),
-        attempts_(languages_.size(), 0) {}
+        attemptsMade_(languages_.size(), 0) {}
 
   Status Run() {
     while (true) {
@@ -96,22 +93,26 @@ class ParallelPull {
 
   void start(std::size_t index) {
     const domain::Language& language = languages_[index];
-    if (report_.Progress && attempts_[index] == 0) report_.Progress(index + 1, languages_.size(), language.Code);
-    ++attempts_[index];
+    if (report_.Progress && attemptsMade_[index] == 0) report_.Progress(index + 1, languages_.size(), language.Code);
+    ++attemptsMade_[index];
     // A value that cannot be one segment of the path fails its language before its request.
     auto path = ExportPath(config_.ProjectId, language.Code, config_.Platform);
     if (!path) return order_.Failed(index, std::move(path.error()));
-    auto request = network::NewRequest<Answer>(*path, baseUrl_);
+    auto request = network::NewRequest<Answer>(*path, baseUrl_, attempts_.timeout);
     if (!request) return order_.Failed(index, std::move(request.error()));
     fetch_.Start(index, *request);
   }
 
   void finish(std::size_t index, Result<std::string> body) {
     if (!body) {
-      if (auto delay = retryDelay(attempts_[index], body.error())) {
+      // Asked again after its wait, while the others go on; an answer that does not read is final.
+      const int made = attemptsMade_[index];
+      if (auto wait = network::NextRetry(attempts_.policy, made, body.error(), network::RetryJitter(),
+                                         std::chrono::system_clock::now())) {
+        if (attempts_.onRetry) attempts_.onRetry(body.error(), made + 1, attempts_.policy.retries + 1, *wait);
         lastFailure_.resize(languages_.size());
         lastFailure_[index] = std::move(body.error());
-        retries_.push_back({Clock::now() + *delay, index});
+        retries_.push_back({Clock::now() + *wait, index});
         return;
       }
       return order_.Failed(index, std::move(body.error()));
@@ -134,12 +135,13 @@ class ParallelPull {
   const conf::Conf& config_;
   const std::vector<domain::Language>& languages_;
   const std::size_t jobs_;
+  const network::Attempts& attempts_;
   const PullReport& report_;
   const std::string_view baseUrl_;
   network::ParallelFetch& fetch_;
   PullOrder order_;
   file::PullFolders folders_;
-  std::vector<int> attempts_;
+  std::vector<int> attemptsMade_;
   std::vector<std::optional<Error>> lastFailure_;
   std::vector<Retry> retries_;
   std::size_t next_ = 0;

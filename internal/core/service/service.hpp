@@ -34,6 +34,9 @@ struct PullOptions {
   // pull); above, as many as this are in flight, a new one starting only while
   // the bodies in flight hold at most MaxHeldBodyBytes.
   int jobs = 1;
+  // Each request's attempts: how often and when a failed one is tried again,
+  // and each attempt's time limit.
+  network::Attempts attempts;
 };
 inline constexpr std::size_t MaxHeldBodyBytes = std::size_t{256} << 20;
 
