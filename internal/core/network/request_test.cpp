@@ -272,6 +272,9 @@ TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
       // with the same proxy URL without a new CONNECT.
       {"no credentials", R"({"credentials": "u:p@ss"})", "", "CONNECT tunnel failed, response 407", {{407, ""}}},
       {"refused", R"({"refuse": 403})", "", "CONNECT tunnel failed, response 403", {{403, ""}}},
+      // A proxy that could not reach the service may pass: tried again, as the policy says.
+      {"unreachable from the proxy", R"({"refuse": 503})", "", "CONNECT tunnel failed, response 503",
+       {{503, ""}, {503, ""}}},
       {"open", "{}", "", "", {{200, ""}}},
       // "u:p@ss", percent-encoded in the URL; sent decoded, and only once the
       // proxy's challenge has asked for Basic.
@@ -283,7 +286,9 @@ TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
     sandbox().ClearLog();
     const std::string proxy = std::string("http://") + row.userinfo + sandbox().ProxyAddress();
     testsupport::SetEnvironment("https_proxy", proxy.c_str());
-    auto version = Get<domain::Version>(versionPath, base());
+    // One retry at once: a refusal that cannot pass is tried once only.
+    auto version = Get<domain::Version>(versionPath, base(),
+                                        {.policy = {.retries = 1, .firstDelay = std::chrono::milliseconds(0)}});
     testsupport::SetEnvironment("https_proxy", nullptr);
     sandbox().SetProxy("{}");
 

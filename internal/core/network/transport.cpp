@@ -322,7 +322,17 @@ Result<std::string> FetchBody(const Request& request) {
   if (transfer.headersTooLarge) return Fail("The answer's headers are too large");
   if (transfer.bodyTooLarge) return Fail(bodyTooLargeError(request.maxBytes, transfer.contentEncoded));
   if (transfer.outOfMemory) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
-  if (rc != CURLE_OK) return transferError(curl, rc, errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
+  if (rc != CURLE_OK) {
+    auto failure = transferError(curl, rc, errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
+    // A proxy that refused the tunnel (407, 403) answers the same way next
+    // time; one that could not reach the service (502, 503, 504) may not.
+    long proxyStatus = 0;
+    if (curl.easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &proxyStatus) == CURLE_OK && proxyStatus >= 300) {
+      const bool passing = proxyStatus == 408 || proxyStatus == 429 || (proxyStatus >= 502 && proxyStatus <= 504);
+      failure.error().kind = passing ? ErrorKind::Transient : ErrorKind::Other;
+    }
+    return failure;
+  }
   long status = 0;
   curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) return statusError(status, std::move(transfer.retryAfter));
