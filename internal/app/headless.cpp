@@ -100,10 +100,12 @@ int RunHeadlessPull(const HeadlessOptions& options) {
                        std::chrono::milliseconds wait) {
     tell(retryLine(languageStep(language), failure, next, most, wait));
   };
-  // A reader that went away ends the pull: no one learns of later files.
-  report.Written = [outputOpen](std::string_view path) -> Status {
-    if (!outputOpen) return StreamWasClosed(Stream::Output);
-    return WriteTo(Stream::Output, writtenLine(path));
+  // A reader that went away ends the pull: no one learns of later files. That
+  // failure is the output's, not the language's: its line names no step.
+  report.Written = [outputOpen, &step](std::string_view path) -> Status {
+    Status written = outputOpen ? WriteTo(Stream::Output, writtenLine(path)) : StreamWasClosed(Stream::Output);
+    if (!written) step.clear();
+    return written;
   };
   const service::PullOptions pullOptions{
       .languages = options.languages, .retry = retry, .timeout = timeout, .dryRun = options.dryRun};
