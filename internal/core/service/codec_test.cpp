@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -164,6 +165,41 @@ TEST_F(PullTest, ReportsProgressAndEachFileWritten) {
   EXPECT_EQ(status.error().text, "no one listens");
   EXPECT_EQ(heard, (std::vector<std::string>{"1/3 en", "wrote res/values/strings.xml"}));
   EXPECT_EQ(sandbox().Log().size(), 1u) << "the next language is not requested";
+}
+
+// The options choose the languages (in vexlat.json's order), try a request
+// again as their policy says, and in a dry run judge each file without writing.
+TEST_F(PullTest, FollowsItsOptions) {
+  configure("android", "res/", shopLanguages());
+  sandbox().AddRule(R"({"path": ")" + exportPath("de", "android") +
+                    R"(", "status": 503, "times": 1, "headers": {"Retry-After": "0"}})");
+  std::vector<std::string> heard;
+  PullReport report;
+  report.Progress = [&](std::size_t index, std::size_t count, std::string_view code) {
+    heard.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + std::string(code));
+  };
+  report.Retrying = [&](std::string_view code, const Error& failure, int next, int most, std::chrono::milliseconds) {
+    heard.push_back("again " + std::string(code) + " " + std::to_string(failure.httpStatus) + " " +
+                    std::to_string(next) + "/" + std::to_string(most));
+  };
+  report.Placed = [&](std::string_view path) { heard.push_back("placed " + std::string(path)); };
+  report.Written = [&](std::string_view path) -> Status {
+    heard.push_back("judged " + std::string(path));
+    return {};
+  };
+  const PullOptions dryRun{.languages = {"de", "en"}, .retry = {.retries = 1}, .dryRun = true};
+  ASSERT_TRUE(Pull(dryRun, report, base()));
+  EXPECT_EQ(heard, (std::vector<std::string>{"1/2 en", "placed res/values/strings.xml",
+                                             "judged res/values/strings.xml", "2/2 de", "again de 503 2/2",
+                                             "placed res/values-de/strings.xml", "judged res/values-de/strings.xml"}));
+  EXPECT_FALSE(fs::exists("res")) << "a dry run makes nothing, not even a folder";
+
+  // A code that vexlat.json lacks ends the pull before any request.
+  sandbox().ClearLog();
+  auto unknown = Pull({.languages = {"fr", "xx"}}, {}, base());
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().text, "vexlat.json lists no language \"xx\"");
+  EXPECT_TRUE(sandbox().Log().empty());
 }
 
 TEST_F(PullTest, RequestsNothingWithoutLanguages) {
