@@ -46,8 +46,9 @@ bool bypassed(std::string_view host, std::string_view noProxy) {
 std::string keyHint(const Error& failure, const HintContext& context) {
   std::string which = context.keyFromEnvironment ? "the key from VEXLAT_API_KEY" : "the key in vexlat.json";
   if (context.keyEmpty) which += ", which is empty";
-  std::string line = failure.httpStatus == 401 ? "hint: the service did not accept " + which
-                                                : "hint: " + which + " is not allowed this (check its access to the project)";
+  std::string line = failure.httpStatus == 401
+                         ? "hint: the service did not accept " + which
+                         : "hint: " + which + " is not allowed this (check its access to the project)";
   if (context.environmentKeyEmpty) {
     line += "; VEXLAT_API_KEY is set but empty (as from a missing CI secret), so it was not used";
   }
@@ -108,7 +109,9 @@ std::vector<std::string> unknownCodes(const std::vector<std::string>& asked, con
 
 std::string unknownLanguagesLines(const std::vector<std::string>& unknown, const std::vector<std::string>& known) {
   std::string lines;
-  for (const std::string& code : unknown) lines += "-lang: vexlat.json lists no language " + term::Printable(code) + "\n";
+  for (const std::string& code : unknown) {
+    lines += "-lang: vexlat.json lists no language " + term::Printable(code) + "\n";
+  }
   std::string list;
   for (const std::string& code : known) list += (list.empty() ? "" : ", ") + term::Printable(code);
   return lines + "the languages it lists: " + list + "\n";

@@ -163,7 +163,8 @@ TEST(HeadlessTextTest, NamesTheProxyOfTheEnvironment) {
       {"no_proxy names its domain", "api.example", {{"https_proxy", "http://a:1"}, {"NO_PROXY", ".example"}},
        std::nullopt, ""},
       {"no_proxy *", "api.example", {{"https_proxy", "http://a:1"}, {"no_proxy", "*"}}, std::nullopt, ""},
-      {"no_proxy of a name that only ends alike", "api.example", {{"https_proxy", "http://a:1"}, {"no_proxy", "i.example2,pi.example"}},
+      {"no_proxy of a name that only ends alike", "api.example",
+       {{"https_proxy", "http://a:1"}, {"no_proxy", "i.example2,pi.example"}},
        "http://a:1", "https_proxy"},
   };
   for (const auto& c : cases) {

@@ -52,7 +52,8 @@ Status Pull(const PullOptions& options, const PullReport& report, std::string_vi
     if (!path) return std::unexpected(std::move(path.error()));
     network::Attempts attempts{.policy = options.retry, .timeout = options.timeout};
     if (report.Retrying) {
-      attempts.onRetry = [&report, &language](const Error& failure, int next, int most, std::chrono::milliseconds wait) {
+      attempts.onRetry = [&report, &language](const Error& failure, int next, int most,
+                                              std::chrono::milliseconds wait) {
         report.Retrying(language.Code, failure, next, most, wait);
       };
     }
