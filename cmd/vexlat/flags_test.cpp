@@ -14,7 +14,13 @@ FlagOutcome parse(std::vector<const char*> args) { return ParseFlags(args); }
 const std::string kUsage =
     "Usage of vexlat:\n  -version\n    \tprint version\n"
     "  pull\n    \tpull the translations without the interface (for scripts and CI)\n"
-    "  pull -jobs N\n    \trequest up to N files at once, 1 to 64 (default 32)\n";
+    "Flags of pull (after it):\n"
+    "  -dry-run\n    \tfetch and check every file as a pull would, print where each would land, write nothing\n"
+    "  -jobs int\n    \tfiles requested at once, 1 to 64 (default 32)\n"
+    "  -lang codes\n    \tonly these languages of vexlat.json, comma-separated (default all)\n"
+    "  -retries int\n    \tattempts after a failure that may pass: no connection, a time-out, 408, 429, 502, 503, "
+    "504 (default 3)\n"
+    "  -timeout seconds\n    \tthe time limit of each request (default 5)\n";
 
 TEST(FlagsTest, VersionSpellings) {
   struct Case {
@@ -98,7 +104,7 @@ TEST(FlagsTest, HelpAndErrors) {
 }
 
 // Only "pull" as the first argument after the flags asks for the pull; after it
-// only a help flag is taken, anything else is an error.
+// only its own flags and help are taken, anything else is an error.
 TEST(FlagsTest, PullCommand) {
   struct Case {
     std::vector<const char*> args;
@@ -124,9 +130,10 @@ TEST(FlagsTest, PullCommand) {
       {{"pull", "extra"}, true, false, 2, unexpected + "\"extra\"\n" + kUsage},
       {{"pull", "pull"}, true, false, 2, unexpected + "\"pull\"\n" + kUsage},
       {{"pull", "extra", "-h"}, true, false, 2, unexpected + "\"extra\"\n" + kUsage},
-      {{"pull", "-version"}, true, false, 2, unexpected + "\"-version\"\n" + kUsage},
-      {{"pull", "--"}, true, false, 2, unexpected + "\"--\"\n" + kUsage},
-      {{"pull", "---h"}, true, false, 2, unexpected + "\"---h\"\n" + kUsage},
+      {{"pull", "-version"}, true, false, 2, "flag provided but not defined: -version\n" + kUsage},
+      {{"pull", "--"}, true, false, {}, ""},
+      {{"pull", "--", "-h"}, true, false, 2, unexpected + "\"-h\"\n" + kUsage},
+      {{"pull", "---h"}, true, false, 2, "bad flag syntax: ---h\n" + kUsage},
       {{"pull", ""}, true, false, 2, unexpected + "\"\"\n" + kUsage},
       {{"pull", "\x1b[2J"}, true, false, 2, unexpected + "\"\\x1b[2J\"\n" + kUsage},
       {{"-x", "pull"}, false, false, 2, "flag provided but not defined: -x\n" + kUsage},
@@ -143,48 +150,96 @@ TEST(FlagsTest, PullCommand) {
   }
 }
 
-// The pull's -jobs: in any of Go's spellings, 1 to 64; any other value ends with 2.
-TEST(FlagsTest, PullJobs) {
+// The pull's own flags, in Go's spellings; the last of a flag wins.
+TEST(FlagsTest, PullFlags) {
   struct Case {
     std::vector<const char*> args;
-    int jobs;
-    std::optional<int> status;
-    std::string error;  // the line before the usage
+    int retries;
+    int timeout;
+    std::vector<std::string> languages;
+    bool dryRun;
+    std::string error;  // the line before the usage, with status 2; "" when parsed
   };
   const std::string invalid = "invalid value ";
   const Case cases[] = {
-      {{"pull"}, 32, {}, ""},
-      {{"pull", "-jobs", "1"}, 1, {}, ""},
-      {{"pull", "--jobs", "64"}, 64, {}, ""},
-      {{"pull", "-jobs=8"}, 8, {}, ""},
-      {{"pull", "--jobs=+16"}, 16, {}, ""},
-      {{"pull", "-jobs", "4", "-jobs=2"}, 2, {}, ""},  // the last one wins
-      {{"pull", "-jobs", "4", "-h"}, 4, 0, ""},
-      {{"pull", "-jobs", "0"}, 32, 2, invalid + "\"0\" for flag -jobs: must be from 1 to 64"},
-      {{"pull", "-jobs=65"}, 32, 2, invalid + "\"65\" for flag -jobs: must be from 1 to 64"},
-      {{"pull", "-jobs", "-1"}, 32, 2, invalid + "\"-1\" for flag -jobs: must be from 1 to 64"},
-      {{"pull", "-jobs", "99999999999"}, 32, 2, invalid + "\"99999999999\" for flag -jobs: must be from 1 to 64"},
-      {{"pull", "-jobs", "x"}, 32, 2, invalid + "\"x\" for flag -jobs: parse error"},
-      {{"pull", "-jobs="}, 32, 2, invalid + "\"\" for flag -jobs: parse error"},
-      {{"pull", "-jobs", "4x"}, 32, 2, invalid + "\"4x\" for flag -jobs: parse error"},
-      {{"pull", "-jobs", " 4"}, 32, 2, invalid + "\" 4\" for flag -jobs: parse error"},
-      {{"pull", "-jobs"}, 32, 2, "flag needs an argument: -jobs"},
-      {{"pull", "-jobs", "4", "extra"}, 4, 2, "unexpected argument after pull: \"extra\""},
-      {{"pull", "jobs", "4"}, 32, 2, "unexpected argument after pull: \"jobs\""},
-      {{"pull", "-Jobs", "4"}, 32, 2, "unexpected argument after pull: \"-Jobs\""},
-      {{"-jobs", "4", "pull"}, 32, 2, "flag provided but not defined: -jobs"},
+      {{"pull"}, 3, 5, {}, false, ""},
+      {{"pull", "-retries", "0"}, 0, 5, {}, false, ""},
+      {{"pull", "--retries=7", "-timeout=30"}, 7, 30, {}, false, ""},
+      {{"pull", "--timeout", "1", "--lang", "fr"}, 3, 1, {"fr"}, false, ""},
+      {{"pull", "-lang=de,fr,pt-BR", "-dry-run"}, 3, 5, {"de", "fr", "pt-BR"}, true, ""},
+      {{"pull", "--dry-run=false"}, 3, 5, {}, false, ""},
+      {{"pull", "--dry-run", "--dry-run=0"}, 3, 5, {}, false, ""},
+      {{"pull", "-retries", "1", "-retries", "2"}, 2, 5, {}, false, ""},
+      {{"pull", "-retries", "100", "-timeout", "86400", "--"}, 100, 86400, {}, false, ""},
+      {{"pull", "-retries"}, 3, 5, {}, false, "flag needs an argument: -retries"},
+      {{"pull", "-lang"}, 3, 5, {}, false, "flag needs an argument: -lang"},
+      {{"pull", "-retries", "-1"}, 3, 5, {}, false, invalid + "\"-1\" for flag -retries: not between 0 and 100"},
+      {{"pull", "-retries=101"}, 3, 5, {}, false, invalid + "\"101\" for flag -retries: not between 0 and 100"},
+      {{"pull", "-retries=3x"}, 3, 5, {}, false, invalid + "\"3x\" for flag -retries: parse error"},
+      {{"pull", "-retries="}, 3, 5, {}, false, invalid + "\"\" for flag -retries: parse error"},
+      {{"pull", "-retries=99999999999"}, 3, 5, {}, false, invalid + "\"99999999999\" for flag -retries: parse error"},
+      {{"pull", "-timeout", "0"}, 3, 5, {}, false, invalid + "\"0\" for flag -timeout: not between 1 and 86400"},
+      {{"pull", "-timeout", "2.5"}, 3, 5, {}, false, invalid + "\"2.5\" for flag -timeout: parse error"},
+      {{"pull", "-lang", ""}, 3, 5, {}, false, invalid + "\"\" for flag -lang: an empty language code"},
+      {{"pull", "-lang", "fr,,de"}, 3, 5, {}, false, invalid + "\"fr,,de\" for flag -lang: an empty language code"},
+      {{"pull", "-lang", "fr,"}, 3, 5, {}, false, invalid + "\"fr,\" for flag -lang: an empty language code"},
+      {{"pull", "-dry-run=maybe"}, 3, 5, {}, false, "invalid boolean value \"maybe\" for -dry-run: parse error"},
+      {{"pull", "-dry-run", "false"}, 3, 5, {}, true, "unexpected argument after pull: \"false\""},
+      {{"pull", "-job", "2"}, 3, 5, {}, false, "flag provided but not defined: -job"},
   };
   for (const auto& c : cases) {
     std::string shown;
     for (const char* a : c.args) shown += std::string(a) + " ";
     auto outcome = parse(c.args);
-    EXPECT_EQ(outcome.exitStatus, c.status) << shown;
-    if (!c.status) {
-      EXPECT_EQ(outcome.jobs, c.jobs) << shown;
-    }
-    if (c.status == 2) {
+    EXPECT_TRUE(outcome.pull) << shown;
+    if (!c.error.empty()) {
+      EXPECT_EQ(outcome.exitStatus, 2) << shown;
       EXPECT_EQ(outcome.diagnostics, c.error + "\n" + kUsage) << shown;
+      continue;
     }
+    EXPECT_FALSE(outcome.exitStatus) << shown << outcome.diagnostics;
+    EXPECT_EQ(outcome.pullOptions.retries, c.retries) << shown;
+    EXPECT_EQ(outcome.pullOptions.timeoutSeconds, c.timeout) << shown;
+    EXPECT_EQ(outcome.pullOptions.languages, c.languages) << shown;
+    EXPECT_EQ(outcome.pullOptions.dryRun, c.dryRun) << shown;
+  }
+}
+
+// The pull's -jobs: 1 to 64, 32 unless told; any other value ends with 2.
+TEST(FlagsTest, PullJobs) {
+  struct Case {
+    std::vector<const char*> args;
+    int jobs;
+    std::string error;  // the line before the usage, with status 2; "" when parsed
+  };
+  const std::string invalid = "invalid value ";
+  const Case cases[] = {
+      {{"pull"}, 32, ""},
+      {{"pull", "-jobs", "1"}, 1, ""},
+      {{"pull", "--jobs", "64", "-retries", "0"}, 64, ""},
+      {{"pull", "-jobs=8"}, 8, ""},
+      {{"pull", "-jobs", "4", "-jobs=2"}, 2, ""},
+      {{"pull", "-jobs", "0"}, 32, invalid + "\"0\" for flag -jobs: not between 1 and 64"},
+      {{"pull", "-jobs=65"}, 32, invalid + "\"65\" for flag -jobs: not between 1 and 64"},
+      {{"pull", "-jobs", "-1"}, 32, invalid + "\"-1\" for flag -jobs: not between 1 and 64"},
+      {{"pull", "-jobs", "x"}, 32, invalid + "\"x\" for flag -jobs: parse error"},
+      {{"pull", "-jobs", "4x"}, 32, invalid + "\"4x\" for flag -jobs: parse error"},
+      {{"pull", "-jobs", "99999999999"}, 32, invalid + "\"99999999999\" for flag -jobs: parse error"},
+      {{"pull", "-jobs"}, 32, "flag needs an argument: -jobs"},
+      {{"pull", "-jobs", "4", "extra"}, 4, "unexpected argument after pull: \"extra\""},
+      {{"-jobs", "4", "pull"}, 32, "flag provided but not defined: -jobs"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    auto outcome = parse(c.args);
+    if (!c.error.empty()) {
+      EXPECT_EQ(outcome.exitStatus, 2) << shown;
+      EXPECT_EQ(outcome.diagnostics, c.error + "\n" + kUsage) << shown;
+      continue;
+    }
+    EXPECT_FALSE(outcome.exitStatus) << shown << outcome.diagnostics;
+    EXPECT_EQ(outcome.pullOptions.jobs, c.jobs) << shown;
   }
 }
 

@@ -1,6 +1,8 @@
 """`vexlat pull` with many requests in flight: the files are named in the
 order of vexlat.json's languages, each once, whatever order the answers come
-in; the first failure in that order is the pull's; a bad -jobs ends with 2."""
+in; the first failure in that order is the pull's, and its line names that
+language; a request tried again waits without holding the others; a bad -jobs
+ends with 2."""
 
 import base64
 import json
@@ -59,11 +61,11 @@ def test_files_are_named_in_the_lists_order_whatever_order_they_end_in(sandbox, 
 
 def test_the_first_failure_in_the_lists_order_is_the_pulls_and_the_files_in_flight_are_written(
         sandbox, workdir, app_env):
-    # l09 fails first in time; l04 fails later but comes first in the list.
+    # l09 fails first in time; l04 fails later but comes first in the list, and its line names it.
     codes = many_languages(workdir, sandbox, 12, delays={"l04": 0.6, "l02": 0.3},
-                           failures={"l04": 403, "l09": 500})
+                           failures={"l04": 404, "l09": 500})
     status, out, err = run(["pull"], workdir, app_env)
-    assert (status, err) == (1, "Forbidden status code: 403\n")
+    assert (status, err) == (1, "l04: Unexpected status code: 404\n")
     written = [code for code in codes if code not in ("l04", "l09")]
     assert out.splitlines() == [f"locales/{code}.json" for code in written]
     assert sorted(p.name for p in (workdir / "locales").iterdir()) == [f"{code}.json" for code in written]
@@ -75,7 +77,7 @@ def test_after_a_failure_no_new_request_starts(sandbox, workdir, app_env):
     codes = many_languages(workdir, sandbox, 12, delays={"l00": 0.6, "l01": 0.6, "l03": 0.6},
                            failures={"l02": 500})
     status, out, err = run(["pull", "--jobs", "4"], workdir, app_env)
-    assert (status, err) == (1, "Unexpected status code: 500\n")
+    assert (status, err) == (1, "l02: Unexpected status code: 500\n")
     assert sorted(exported(sandbox)) == codes[:4]
     assert out.splitlines() == ["locales/l00.json", "locales/l01.json", "locales/l03.json"]
     assert temporaries(workdir) == []
@@ -84,15 +86,29 @@ def test_after_a_failure_no_new_request_starts(sandbox, workdir, app_env):
 def test_one_job_asks_in_the_lists_order_one_at_a_time(sandbox, workdir, app_env):
     codes = many_languages(workdir, sandbox, 6, delays={"l00": 0.3, "l02": 0.2}, failures={"l04": 500})
     status, out, err = run(["pull", "-jobs=1"], workdir, app_env)
-    assert (status, err) == (1, "Unexpected status code: 500\n")
+    assert (status, err) == (1, "l04: Unexpected status code: 500\n")
     assert exported(sandbox) == codes[:5]
     assert out.splitlines() == [f"locales/{code}.json" for code in codes[:4]]
     assert len(connections(sandbox)) == 1
 
 
+def test_a_retry_waits_without_holding_the_others(sandbox, workdir, app_env):
+    codes = many_languages(workdir, sandbox, 8)
+    # l01 is refused once with a wait of one second; the rest go on meanwhile.
+    sandbox.add_rule(f"/api/codec/export/{PROJECT}/l01/json", status=503, body="{}", times=1,
+                     headers={"Retry-After": "1"})
+    status, out, err = run(["pull"], workdir, app_env)
+    assert (status, err) == (0, "l01: 503, trying again in 1 s (attempt 2 of 4)\n")
+    assert out.splitlines() == [f"locales/{code}.json" for code in codes]
+    asked = exported(sandbox)
+    assert sorted(asked) == sorted(codes + ["l01"])
+    # Every other language was asked for before l01's second attempt.
+    assert asked[-1] == "l01"
+
+
 @pytest.mark.parametrize("args, error", [
-    (["--jobs", "0"], 'invalid value "0" for flag -jobs: must be from 1 to 64'),
-    (["--jobs", "65"], 'invalid value "65" for flag -jobs: must be from 1 to 64'),
+    (["--jobs", "0"], 'invalid value "0" for flag -jobs: not between 1 and 64'),
+    (["--jobs", "65"], 'invalid value "65" for flag -jobs: not between 1 and 64'),
     (["--jobs", "x"], 'invalid value "x" for flag -jobs: parse error'),
     (["-jobs=1.5"], 'invalid value "1.5" for flag -jobs: parse error'),
     (["--jobs"], "flag needs an argument: -jobs"),

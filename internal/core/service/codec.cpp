@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 
 #include "internal/core/conf/conf.hpp"
@@ -12,45 +13,74 @@
 
 namespace vexlat::service {
 
+Result<std::vector<const domain::Language*>> ChosenLanguages(const std::vector<domain::Language>& listed,
+                                                            const std::vector<std::string>& codes) {
+  for (const std::string& code : codes) {
+    const bool known = std::any_of(listed.begin(), listed.end(),
+                                   [&code](const domain::Language& language) { return language.Code == code; });
+    if (!known) return Fail("vexlat.json lists no language " + domain::Quoted(code));
+  }
+  std::vector<const domain::Language*> chosen;
+  for (const domain::Language& language : listed) {
+    if (codes.empty() || std::find(codes.begin(), codes.end(), language.Code) != codes.end()) {
+      chosen.push_back(&language);
+    }
+  }
+  return chosen;
+}
+
 Result<std::string> SaveExport(const conf::Conf& config, const domain::Language& language,
-                               const std::optional<domain::CodecFile>& file, file::PullFolders& folders) {
+                               const std::optional<domain::CodecFile>& file, bool dryRun,
+                               const std::function<void(std::string_view path)>& placed, file::PullFolders& folders) {
   if (!file) return Fail("The service sent no file for the language " + domain::Quoted(language.Code));
   // The file is written where the guard placed it, never through the raw name.
   auto place = GuardPullTarget(config.TranslationsPath, config.PlatformMetadata, language, file->Filename);
   if (!place) return std::unexpected(std::move(place.error()));
-  if (auto status = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->elements, &folders);
-      !status) {
-    return std::unexpected(std::move(status.error()));
-  }
-  return place->containingFolder + place->relativePath;
+  std::string landing = place->containingFolder + place->relativePath;
+  if (placed) placed(landing);
+  auto status = dryRun ? file::CheckBase64ToFile(file->Base64, place->containingFolder, place->elements)
+                       : file::SaveBase64ToFile(file->Base64, place->containingFolder, place->elements, &folders);
+  if (!status) return std::unexpected(std::move(status.error()));
+  return landing;
 }
 
 Status Pull(const PullOptions& options, const PullReport& report, std::string_view baseUrl) {
   auto conf = conf::Instance();
   if (!conf) return std::unexpected(std::move(conf.error()));
   const conf::Conf& config = **conf;
-  if (!config.Languages) return {};
-  if (options.jobs > 1) return PullInParallel(config, options, report, baseUrl);
+  if (!config.Languages) {
+    if (options.languages.empty()) return {};
+    return Fail("vexlat.json lists no language " + domain::Quoted(options.languages.front()));
+  }
+  auto chosen = ChosenLanguages(*config.Languages, options.languages);
+  if (!chosen) return std::unexpected(std::move(chosen.error()));
+  if (options.jobs > 1) return PullInParallel(config, *chosen, options, report, baseUrl);
 
-  const std::size_t count = config.Languages->size();
+  const std::size_t count = chosen->size();
   file::PullFolders folders;
   std::size_t index = 0;
-  for (const domain::Language& language : *config.Languages) {
+  for (const domain::Language* chosenLanguage : *chosen) {
+    const domain::Language& language = *chosenLanguage;
     if (report.Progress) report.Progress(++index, count, language.Code);
     // A value that cannot be one segment of the path ends the pull before its request.
     auto path = ExportPath(config.ProjectId, language.Code, config.Platform);
     if (!path) return std::unexpected(std::move(path.error()));
-    auto answer = network::Get<std::optional<domain::CodecFile>>(*path, baseUrl, options.attempts);
+    network::Attempts attempts{.policy = options.retry, .timeout = options.timeout};
+    if (report.Retrying) {
+      attempts.onRetry = [&report, &language](const Error& failure, int next, int most,
+                                              std::chrono::milliseconds wait) {
+        report.Retrying(language.Code, failure, next, most, wait);
+      };
+    }
+    auto answer = network::Get<std::optional<domain::CodecFile>>(*path, baseUrl, attempts);
     if (!answer) return std::unexpected(std::move(answer.error()));
-    auto written = SaveExport(config, language, *answer, folders);
-    if (!written) return std::unexpected(std::move(written.error()));
+    auto landing = SaveExport(config, language, *answer, options.dryRun, report.Placed, folders);
+    if (!landing) return std::unexpected(std::move(landing.error()));
     if (report.Written) {
-      if (auto status = report.Written(*written); !status) return status;
+      if (auto status = report.Written(*landing); !status) return status;
     }
   }
   return {};
 }
-
-Status Pull(const PullReport& report, std::string_view baseUrl) { return Pull(PullOptions{}, report, baseUrl); }
 
 }  // namespace vexlat::service

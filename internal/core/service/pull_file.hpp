@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/domain/records.hpp"
@@ -12,11 +15,18 @@
 // requests run one at a time or many at once.
 namespace vexlat::service {
 
+// vexlat.json's languages that `codes` choose (all when empty), in vexlat.json's
+// order; a code it lacks is an error.
+Result<std::vector<const domain::Language*>> ChosenLanguages(const std::vector<domain::Language>& listed,
+                                                            const std::vector<std::string>& codes);
+
 // Writes the file of `answer` (the export of `language`) where the guard
-// places it, through the pull's open folders, and returns the path it was
-// written to: the containing folder as the user wrote it, then the cleaned
-// path below it.
+// places it, through the pull's open folders, and returns the path it lands
+// at: the containing folder as the user wrote it, then the cleaned path below
+// it. `placed` (when set) hears that path before the write. A dry run judges
+// the file as the write would and writes nothing.
 Result<std::string> SaveExport(const conf::Conf& config, const domain::Language& language,
-                               const std::optional<domain::CodecFile>& answer, file::PullFolders& folders);
+                               const std::optional<domain::CodecFile>& answer, bool dryRun,
+                               const std::function<void(std::string_view path)>& placed, file::PullFolders& folders);
 
 }  // namespace vexlat::service

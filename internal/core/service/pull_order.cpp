@@ -41,4 +41,9 @@ std::optional<Error> PullOrder::FirstFailure() const {
   return firstFailure_->second;
 }
 
+std::optional<std::size_t> PullOrder::FirstFailedIndex() const {
+  if (!firstFailure_) return std::nullopt;
+  return firstFailure_->first;
+}
+
 }  // namespace vexlat::service

@@ -33,8 +33,9 @@ class PullOrder {
   std::vector<Told> ReleaseRest();
 
   bool HasFailed() const { return firstFailure_.has_value(); }
-  // The error of the first failed language in the list's order.
+  // The error of the first failed language in the list's order, and its place.
   std::optional<Error> FirstFailure() const;
+  std::optional<std::size_t> FirstFailedIndex() const;
 
  private:
   enum class State { Pending, Written, Failed, Told };

@@ -84,6 +84,8 @@ TEST(PullOrderTest, FilesAreToldInTheListsOrderOnceAndTheFirstFailureInThatOrder
     EXPECT_EQ(order.HasFailed(), c.failure >= 0);
     const auto failure = order.FirstFailure();
     EXPECT_EQ(failure ? failure->text : "none", c.failure >= 0 ? "error of " + std::to_string(c.failure) : "none");
+    const auto index = order.FirstFailedIndex();
+    EXPECT_EQ(index ? static_cast<int>(*index) : -1, c.failure);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,17 +30,19 @@ struct Retry {
 
 class ParallelPull {
  public:
-  ParallelPull(const conf::Conf& config, const PullOptions& options, const PullReport& report,
-               std::string_view baseUrl, network::ParallelFetch& fetch)
+  ParallelPull(const conf::Conf& config, const std::vector<const domain::Language*>& chosen,
+               const PullOptions& options, const PullReport& report, std::string_view baseUrl,
+               network::ParallelFetch& fetch)
       : config_(config),
-        languages_(*config.Languages),
+        languages_(chosen),
         jobs_(static_cast<std::size_t>(options.jobs)),
-        attempts_(options.attempts),
+        options_(options),
         report_(report),
         baseUrl_(baseUrl),
         fetch_(fetch),
         order_(languages_.size()),
-        attemptsMade_(languages_.size(), 0) {}
+        attemptsMade_(languages_.size(), 0),
+        placed_(languages_.size()) {}
 
   Status Run() {
     while (true) {
@@ -56,8 +59,17 @@ class ParallelPull {
       tell(order_.Release());
     }
     tell(order_.ReleaseRest());
-    if (auto failure = order_.FirstFailure()) return std::unexpected(std::move(*failure));
-    return {};
+    auto failure = order_.FirstFailure();
+    if (!failure) return {};
+    if (report_.Failing) {
+      const std::size_t index = *order_.FirstFailedIndex();
+      if (outputFailed_ == index) {
+        report_.Failing("", "");
+      } else {
+        report_.Failing(languages_[index]->Code, placed_[index]);
+      }
+    }
+    return std::unexpected(std::move(*failure));
   }
 
  private:
@@ -92,13 +104,13 @@ class ParallelPull {
   }
 
   void start(std::size_t index) {
-    const domain::Language& language = languages_[index];
+    const domain::Language& language = *languages_[index];
     if (report_.Progress && attemptsMade_[index] == 0) report_.Progress(index + 1, languages_.size(), language.Code);
     ++attemptsMade_[index];
     // A value that cannot be one segment of the path fails its language before its request.
     auto path = ExportPath(config_.ProjectId, language.Code, config_.Platform);
     if (!path) return order_.Failed(index, std::move(path.error()));
-    auto request = network::NewRequest<Answer>(*path, baseUrl_, attempts_.timeout);
+    auto request = network::NewRequest<Answer>(*path, baseUrl_, options_.timeout);
     if (!request) return order_.Failed(index, std::move(request.error()));
     fetch_.Start(index, *request);
   }
@@ -107,9 +119,11 @@ class ParallelPull {
     if (!body) {
       // Asked again after its wait, while the others go on; an answer that does not read is final.
       const int made = attemptsMade_[index];
-      if (auto wait = network::NextRetry(attempts_.policy, made, body.error(), network::RetryJitter(),
+      if (auto wait = network::NextRetry(options_.retry, made, body.error(), network::RetryJitter(),
                                          std::chrono::system_clock::now())) {
-        if (attempts_.onRetry) attempts_.onRetry(body.error(), made + 1, attempts_.policy.retries + 1, *wait);
+        if (report_.Retrying) {
+          report_.Retrying(languages_[index]->Code, body.error(), made + 1, options_.retry.retries + 1, *wait);
+        }
         lastFailure_.resize(languages_.size());
         lastFailure_[index] = std::move(body.error());
         retries_.push_back({Clock::now() + *wait, index});
@@ -119,7 +133,11 @@ class ParallelPull {
     }
     auto answer = network::DecodeAnswer<Answer>(std::move(*body));
     if (!answer) return order_.Failed(index, std::move(answer.error()));
-    auto written = SaveExport(config_, languages_[index], *answer, folders_);
+    const auto placed = [this, index](std::string_view path) {
+      placed_[index] = path;
+      if (report_.Placed) report_.Placed(path);
+    };
+    auto written = SaveExport(config_, *languages_[index], *answer, options_.dryRun, placed, folders_);
     if (!written) return order_.Failed(index, std::move(written.error()));
     order_.Written(index, std::move(*written));
   }
@@ -128,20 +146,25 @@ class ParallelPull {
   void tell(const std::vector<PullOrder::Told>& told) {
     if (!report_.Written) return;
     for (const PullOrder::Told& file : told) {
-      if (auto status = report_.Written(file.path); !status) order_.Failed(file.index, std::move(status.error()));
+      if (auto status = report_.Written(file.path); !status) {
+        if (!outputFailed_) outputFailed_ = file.index;
+        order_.Failed(file.index, std::move(status.error()));
+      }
     }
   }
 
   const conf::Conf& config_;
-  const std::vector<domain::Language>& languages_;
+  const std::vector<const domain::Language*>& languages_;
   const std::size_t jobs_;
-  const network::Attempts& attempts_;
+  const PullOptions& options_;
   const PullReport& report_;
   const std::string_view baseUrl_;
   network::ParallelFetch& fetch_;
   PullOrder order_;
   file::PullFolders folders_;
   std::vector<int> attemptsMade_;
+  std::vector<std::string> placed_;  // where each language's file was placed, for the failure's step
+  std::optional<std::size_t> outputFailed_;  // the first file whose line could not be written
   std::vector<std::optional<Error>> lastFailure_;
   std::vector<Retry> retries_;
   std::size_t next_ = 0;
@@ -149,11 +172,11 @@ class ParallelPull {
 
 }  // namespace
 
-Status PullInParallel(const conf::Conf& config, const PullOptions& options, const PullReport& report,
-                      std::string_view baseUrl) {
+Status PullInParallel(const conf::Conf& config, const std::vector<const domain::Language*>& chosen,
+                      const PullOptions& options, const PullReport& report, std::string_view baseUrl) {
   auto fetch = network::ParallelFetch::Open();
   if (!fetch) return std::unexpected(std::move(fetch.error()));
-  return ParallelPull(config, options, report, baseUrl, **fetch).Run();
+  return ParallelPull(config, chosen, options, report, baseUrl, **fetch).Run();
 }
 
 }  // namespace vexlat::service
