@@ -9,7 +9,7 @@ import json
 
 import pytest
 
-from conftest import USAGE
+from conftest import USAGE, write_conf
 from test_headless_pull import exported, run, temporaries
 
 PROJECT = "prj-5f2a91"
@@ -94,16 +94,28 @@ def test_one_job_asks_in_the_lists_order_one_at_a_time(sandbox, workdir, app_env
 
 def test_a_retry_waits_without_holding_the_others(sandbox, workdir, app_env):
     codes = many_languages(workdir, sandbox, 8)
-    # l01 is refused once with a wait of one second; the rest go on meanwhile.
+    # l01 is refused once with a wait of two seconds; the rest go on meanwhile.
     sandbox.add_rule(f"/api/codec/export/{PROJECT}/l01/json", status=503, body="{}", times=1,
-                     headers={"Retry-After": "1"})
+                     headers={"Retry-After": "2"})
     status, out, err = run(["pull"], workdir, app_env)
-    assert (status, err) == (0, "l01: 503, trying again in 1 s (attempt 2 of 4)\n")
+    assert (status, err) == (0, "l01: 503, trying again in 2 s (attempt 2 of 4)\n")
     assert out.splitlines() == [f"locales/{code}.json" for code in codes]
     asked = exported(sandbox)
     assert sorted(asked) == sorted(codes + ["l01"])
     # Every other language was asked for before l01's second attempt.
     assert asked[-1] == "l01"
+
+
+def test_a_refused_key_names_the_first_language_and_hints_at_the_key(sandbox, workdir, app_env):
+    write_conf(workdir, sandbox.demo_key, PROJECT, "json")
+    env = dict(app_env, VEXLAT_API_KEY="wrong-key")
+    status, out, err = run(["pull"], workdir, env)
+    assert (status, out) == (1, "")
+    assert err == ("could not check for a newer release: Unauthorized status code: 401\n"
+                   "en: Unauthorized status code: 401\n"
+                   "hint: the service did not accept the key from VEXLAT_API_KEY\n")
+    assert sorted(exported(sandbox)) == ["de", "en", "es", "fr"]
+    assert temporaries(workdir) == []
 
 
 @pytest.mark.parametrize("args, error", [

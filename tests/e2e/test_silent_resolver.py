@@ -43,12 +43,14 @@ def test_a_silent_resolver_cannot_hold_the_pull_past_the_limit(tmp_path):
     result = json.loads(done.stdout.strip().splitlines()[-1])
     assert result["status"] == 1, result
     lines = result["stderr"].splitlines()
-    assert [line.split(":")[0] for line in lines] == ["version check", "could not check for a newer release", "en",
-                                                      "en", "hint"], result
-    assert lines[0].endswith("(attempt 2 of 2)") and lines[2].endswith("(attempt 2 of 2)"), result
+    # The languages are asked for at once: each is tried again, in the order their time ran out.
+    steps = [line.split(":")[0] for line in lines]
+    assert steps[:2] == ["version check", "could not check for a newer release"], result
+    assert sorted(steps[2:6]) == ["de", "en", "es", "fr"] and steps[6:] == ["en", "hint"], result
+    assert all(line.endswith("(attempt 2 of 2)") for line in [lines[0], *lines[2:6]]), result
     assert lines[1].startswith("could not check for a newer release: Resolving timed out after "), result
-    assert lines[3].startswith("en: Resolving timed out after "), result
-    assert "proxy http://proxy.test:3128 (from https_proxy)" in lines[4], result
+    assert lines[6].startswith("en: Resolving timed out after "), result
+    assert "proxy http://proxy.test:3128 (from https_proxy)" in lines[7], result
     # Each attempt within its limit: without it, one silent resolver alone holds an attempt 10 s.
     assert result["seconds"] < ATTEMPTS * TIMEOUT + RETRIES * 2 * LONGEST_WAIT + 2, result
     assert result["requests"] == [] and result["written"] == ["vexlat.json"], result
