@@ -139,10 +139,16 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info) {
   return previousFilter != nullptr ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
 }
 
+// The previous handler ends the process itself; abort only stands in for a
+// missing one. Kept off a path that always ends in abort: mingw g++ 12, with
+// -fstack-clash-protection, fails on a function it finds never returns.
 void onTerminate() {
   restoreFromCrash();
   RunExitHook();
-  if (previousTerminate) previousTerminate();
+  if (previousTerminate != nullptr) {
+    previousTerminate();
+    return;
+  }
   std::abort();
 }
 
