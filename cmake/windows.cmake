@@ -94,11 +94,16 @@ elseif(VEXLAT_WINDOWS_CURL)
       -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}
       -DCMAKE_INSTALL_PREFIX=${vexlat_curl_deps})
   # zlib's build renames a header in the tree it builds from: it builds from a
-  # copy, never from the cache.
+  # copy, never from the cache. Its static library alone: Debian's source lacks
+  # the resource file of the DLL.
   ExternalProject_Add(vexlat_zlib
     DOWNLOAD_COMMAND ${CMAKE_COMMAND} -E copy_directory ${vexlat_zlib_source} <SOURCE_DIR>
     SOURCE_DIR ${PROJECT_BINARY_DIR}/third_party/zlib-source
     BINARY_DIR ${PROJECT_BINARY_DIR}/third_party/zlib
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zlibstatic
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory ${vexlat_curl_deps}/include ${vexlat_curl_deps}/lib
+      COMMAND ${CMAKE_COMMAND} -E copy <SOURCE_DIR>/zlib.h <BINARY_DIR>/zconf.h ${vexlat_curl_deps}/include
+      COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/libzlibstatic.a ${vexlat_curl_deps}/lib
     BUILD_BYPRODUCTS ${vexlat_curl_deps}/lib/libzlibstatic.a
     CMAKE_ARGS ${vexlat_curl_deps_args})
   # mingw's clock_gettime is winpthreads', which the DLL would then need beside
