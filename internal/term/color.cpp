@@ -194,8 +194,10 @@ Rgb BlendLuv(Rgb a, Rgb b, double t) {
   return fromLuv(Luv{la.l + t * (lb.l - la.l), la.u + t * (lb.u - la.u), la.v + t * (lb.v - la.v)});
 }
 
-ColorProfile DetectColorProfile(int fd) {
-  if (!isatty(fd)) return ColorProfile::NoColor;
+ColorProfile DetectColorProfile(int fd) { return ColorProfileOf(isatty(fd) != 0); }
+
+ColorProfile ColorProfileOf(bool isTerminal) {
+  if (!isTerminal) return ColorProfile::NoColor;
   std::string_view termName = env("TERM");
   if (termName == "dumb") return ColorProfile::NoColor;
   // NO_COLOR asks for no colour, not for no attributes: a cursor drawn in
