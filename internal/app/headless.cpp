@@ -49,11 +49,20 @@ int RunHeadlessPull() {
     };
   }
   // A reader that went away ends the pull: no one learns of later files.
-  report.Written = [outputOpen](std::string_view path) -> Status {
+  // Standard output lists only the files written, for a script to act on.
+  std::size_t written = 0;
+  std::size_t unchanged = 0;
+  report.Written = [outputOpen, &written](std::string_view path) -> Status {
     if (!outputOpen) return StreamWasClosed(Stream::Output);
+    ++written;
     return WriteTo(Stream::Output, writtenLine(path));
   };
+  report.Unchanged = [&unchanged](std::string_view) -> Status {
+    ++unchanged;
+    return {};
+  };
   if (auto pulled = service::Pull(report); !pulled) return failure(pulled.error().text);
+  tell(summaryLine(written, unchanged));
   return 0;
 }
 

@@ -60,6 +60,10 @@ TEST(HeadlessTextTest, ReportLinesAreOneLineEachAndHarmless) {
        "locales/\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x92\xBB/fa-\xDB\x8C\xE2\x80\x8C\xD8\xAE.json\n"},
       {progressLine(2, 4, "fr\xEF\xBE\xA0"), "2/4 fr\\u{FFA0}\n"},
       {errorLine("Forbidden status code: 403"), "Forbidden status code: 403\n"},
+      {summaryLine(1, 3), "4 languages: 1 written, 3 unchanged\n"},
+      {summaryLine(1, 0), "1 language: 1 written, 0 unchanged\n"},
+      {summaryLine(0, 1), "1 language: 0 written, 1 unchanged\n"},
+      {summaryLine(0, 0), "0 languages: 0 written, 0 unchanged\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
 }

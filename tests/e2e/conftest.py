@@ -30,6 +30,12 @@ USAGE = ("Usage of vexlat:\n  -version\n    \tprint version\n"
          "  pull\n    \tpull the translations without the interface (for scripts and CI)\n")
 
 
+def summary(written, unchanged=0):
+    """Standard error's last line after a headless pull that succeeded."""
+    count = written + unchanged
+    return f"{count} language{'' if count == 1 else 's'}: {written} written, {unchanged} unchanged\n"
+
+
 def pytest_configure(config):
     config.addinivalue_line("markers", "windows: runs vexlat.exe under wine (the Windows lane, pytest -m windows)")
 

@@ -8,7 +8,7 @@ import urllib.parse
 
 import pytest
 
-from conftest import BINARY, write_conf
+from conftest import BINARY, summary, write_conf
 from layouts import expected_files
 
 SHOP = "prj-5f2a91"  # en (main), fr, de, es
@@ -35,7 +35,7 @@ def exports(sandbox):
 def test_every_request_names_the_client_and_takes_gzip(sandbox, workdir, app_env):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     status, out, err = pull(workdir, app_env)
-    assert (status, err) == (0, ""), err
+    assert (status, err) == (0, summary(4)), err
     for relative, content in expected_files(SHOP, "json").items():
         assert (workdir / relative).read_bytes() == content, relative
     version = subprocess.run([str(BINARY), "-version"], capture_output=True, text=True).stdout.strip()

@@ -61,6 +61,20 @@ bool isCleanRelative(std::span<const std::string> elements) {
   return true;
 }
 
+// Writes `bytes` to a temporary file in `folder` and renames it onto `name`
+// (shown as `target`), else writes them straight into the file.
+Status replaceIn(const FolderHandle& folder, std::string_view folderShown, const std::string& name,
+                 std::string_view target, std::string_view bytes) {
+  TempFile temp;
+  if (auto made = temp.Create(folder, folderShown, ".tmp-", false, name); !made) return made;
+  if (auto written = temp.Write(bytes); !written) return written;
+  if (auto synced = temp.Sync(); !synced) return synced;
+  if (auto closed = temp.Close(); !closed) return closed;
+  auto renamed = temp.RenameTo(name, target);
+  if (renamed) return {};
+  return WriteDirect(folder, name, target, bytes, renamed.error());
+}
+
 }  // namespace
 
 Result<bool> Exists(const std::string& path) {
@@ -113,8 +127,8 @@ Status WriteJsonTextFile(const std::string& path, std::string_view json) {
   return temp.RenameTo(name, path);
 }
 
-Status SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
-                        const std::vector<std::string>& elements) {
+Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
+                               const std::vector<std::string>& elements) {
   if (base64.empty()) return Fail("empty base64 input");
   const std::string relativePath = joined(elements);
   if (relativePath.empty()) return Fail("empty path");
@@ -123,7 +137,7 @@ Status SaveBase64ToFile(std::string_view base64, const std::string& containingFo
     return Fail("Refusing to write the file " + domain::Quoted(target) +
                 ": its path is not a plain path below its folder");
   }
-  if (auto st = checkPathLimits(target, containingFolder, elements); !st) return st;
+  if (auto st = checkPathLimits(target, containingFolder, elements); !st) return std::unexpected(st.error());
   auto bytes = DecodePayload(base64);
   if (!bytes) return std::unexpected(bytes.error());
 
@@ -138,14 +152,11 @@ Status SaveBase64ToFile(std::string_view base64, const std::string& containingFo
   // The rename would replace a link at the target rather than follow it, but
   // a link there is as much the user's as one on the way: it is left alone.
   if (IsLinkIn(*folder, name)) return RefuseLink(target, target);
-  TempFile temp;
-  if (auto made = temp.Create(*folder, folderShown, ".tmp-", false, name); !made) return made;
-  if (auto written = temp.Write(*bytes); !written) return written;
-  if (auto synced = temp.Sync(); !synced) return synced;
-  if (auto closed = temp.Close(); !closed) return closed;
-  auto renamed = temp.RenameTo(name, target);
-  if (renamed) return {};
-  return WriteDirect(*folder, name, target, *bytes, renamed.error());
+  if (HoldsExactly(*folder, name, *bytes)) return Saved::Unchanged;
+  if (auto written = replaceIn(*folder, folderShown, name, target, *bytes); !written) {
+    return std::unexpected(written.error());
+  }
+  return Saved::Written;
 }
 
 }  // namespace vexlat::file

@@ -30,6 +30,12 @@ Status CreateFormatedJsonFile(const std::string& path, const T& value) {
 // ever. Refusals: "<path> is not a regular file", "<path> is larger than <limitText>".
 Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxBytes, std::string_view limitText);
 
+// What SaveBase64ToFile did with the file.
+enum class Saved {
+  Written,    // made or replaced
+  Unchanged,  // it already held the bytes: left as it was (its inode, times and mode)
+};
+
 // Decodes bare base64 or a data URL and writes the bytes atomically to the
 // path of `elements` below `containingFolder` (the elements as the pull's guard
 // split and judged them, the last one the file's name): a new file gets 0666
@@ -42,8 +48,10 @@ Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxByte
 // it. An empty, "." or ".." element, or one holding a "/", is refused. A path
 // the system would find too long is refused before the disk is touched. When
 // the rename fails (a target mounted in place), the bytes are written straight
-// into the file without emptying it first, unless quitting has begun.
-Status SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
-                        const std::vector<std::string>& elements);
+// into the file without emptying it first, unless quitting has begun. A
+// regular file that already holds the bytes is not written at all, so that
+// tools that watch times (make, a file watcher, rsync) see no change.
+Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
+                               const std::vector<std::string>& elements);
 
 }  // namespace vexlat::file

@@ -31,11 +31,11 @@ Status Pull(const PullReport& report, std::string_view baseUrl) {
     // The file is written where the guard placed it, never through the raw name.
     auto place = GuardPullTarget(config.TranslationsPath, config.PlatformMetadata, language, file->Filename);
     if (!place) return std::unexpected(std::move(place.error()));
-    if (auto status = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->elements); !status) {
-      return status;
-    }
-    if (report.Written) {
-      if (auto status = report.Written(place->containingFolder + place->relativePath); !status) return status;
+    auto saved = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->elements);
+    if (!saved) return std::unexpected(std::move(saved.error()));
+    const auto& tell = *saved == file::Saved::Written ? report.Written : report.Unchanged;
+    if (tell) {
+      if (auto status = tell(place->containingFolder + place->relativePath); !status) return status;
     }
   }
   return {};

@@ -17,7 +17,7 @@ Result<domain::Version> GetLatestVersion(std::string_view baseUrl = network::Bas
 Result<std::vector<domain::Project>> GetProjects(std::string_view baseUrl = network::BaseURL);
 Result<std::vector<domain::Platform>> GetPlatforms(std::string_view baseUrl = network::BaseURL);
 
-// What a pull tells its caller as it goes; either part may be left empty.
+// What a pull tells its caller as it goes; any part may be left empty.
 struct PullReport {
   // Before a language is requested: its place in the list (from 1), the list's length and its code.
   std::function<void(std::size_t index, std::size_t count, std::string_view code)> Progress;
@@ -25,6 +25,9 @@ struct PullReport {
   // folder as the user wrote it, then the cleaned path below it. An error ends
   // the pull with it, as a failed write would.
   std::function<Status(std::string_view path)> Written;
+  // Instead of Written, when the file already held the bytes and was left as
+  // it was; the same path, and an error ends the pull as well.
+  std::function<Status(std::string_view path)> Unchanged;
 };
 
 // Downloads and writes every configured language's file; stops at the first error.
