@@ -5,9 +5,21 @@
 
 namespace vexlat {
 
-// An expected failure: the text the user will read, unchanged from where it arose.
+// What kind of failure an error is, as far as trying again is concerned.
+enum class ErrorKind {
+  Other,        // refused names, answers that do not read, the file system, settings
+  Transient,    // the connection was refused or reset, the name did not resolve, the time ran out
+  HttpStatus,   // the service (or what stood in for it) answered with a status other than 200
+  Certificate,  // the peer's certificate is not trusted by the trust store in use
+};
+
+// An expected failure: the text the user will read, unchanged from where it
+// arose, and what the transport learnt of it (for a retry policy and hints).
 struct Error {
   std::string text;
+  ErrorKind kind = ErrorKind::Other;
+  int httpStatus = 0;      // with HttpStatus
+  std::string retryAfter = {};  // the answer's raw Retry-After value, empty when it had none
 };
 
 template <class T>

@@ -116,6 +116,60 @@ TEST_F(GetTest, TurnsEveryOtherStatusIntoItsError) {
   }
 }
 
+// Only the exchange is tried again, as the policy says; each attempt is told
+// before its wait, and the last failure is the error.
+TEST_F(GetTest, TriesAgainAsThePolicySays) {
+  struct Told {
+    int status;
+    int nextAttempt;
+    int maxAttempts;
+    std::chrono::milliseconds wait;
+    bool operator==(const Told&) const = default;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> rules;
+    int retries;
+    bool decodes;
+    const char* error;  // a part of the error when it does not
+    std::size_t requests;
+    std::vector<Told> told;
+  } rows[] = {
+      {"a 503 once, then the answer",
+       {R"({"path": "/api/metadata/cli-version", "status": 503, "times": 1, "headers": {"Retry-After": "0"}})"},
+       3, true, "", 2, {{503, 2, 4, std::chrono::milliseconds(0)}}},
+      {"a 429 every time, retries spent",
+       {R"({"path": "/api/metadata/cli-version", "status": 429, "headers": {"Retry-After": "0"}})"},
+       2, false, "Unexpected status code: 429", 3,
+       {{429, 2, 3, std::chrono::milliseconds(0)}, {429, 3, 3, std::chrono::milliseconds(0)}}},
+      {"no retries", {R"({"path": "/api/metadata/cli-version", "status": 503, "headers": {"Retry-After": "0"}})"},
+       0, false, "Unexpected status code: 503", 1, {}},
+      {"a 401 is final", {R"({"path": "/api/metadata/cli-version", "status": 401, "headers": {"Retry-After": "0"}})"},
+       3, false, "Unauthorized status code: 401", 1, {}},
+      {"an answer that does not read is final", {versionRuleJson(200, "<html>maintenance</html>")}, 3, false, "",
+       1, {}},
+  };
+  for (const auto& row : rows) {
+    sandbox().ClearRules();
+    sandbox().ClearLog();
+    for (const auto& rule : row.rules) sandbox().AddRule(rule);
+    std::vector<Told> told;
+    Attempts attempts{.policy = {.retries = row.retries}};
+    attempts.onRetry = [&told](const Error& failure, int next, int most, std::chrono::milliseconds wait) {
+      told.push_back({failure.httpStatus, next, most, wait});
+    };
+    auto version = Get<domain::Version>(versionPath, base(), attempts);
+    if (row.decodes) {
+      EXPECT_TRUE(version) << row.name << ": " << version.error().text;
+    } else {
+      ASSERT_FALSE(version) << row.name;
+      EXPECT_NE(version.error().text.find(row.error), std::string::npos) << row.name << ": " << version.error().text;
+    }
+    EXPECT_EQ(sandbox().Log().size(), row.requests) << row.name;
+    EXPECT_EQ(told, row.told) << row.name;
+  }
+}
+
 TEST_F(GetTest, IgnoresTextAfterTheFirstValue) {
   answer(200, R"({"major": 1, "minor": 2, "patch": 3} and then some {"major": 7})");
   auto version = Get<domain::Version>(versionPath, base());

@@ -32,6 +32,7 @@ struct Transfer {
   std::size_t headerBytes = 0;
   bool headersTooLarge = false;
   bool contentEncoded = false;  // of the block of headers being read
+  std::string retryAfter;       // of the block of headers being read, raw
   bool outOfMemory = false;
   std::size_t maxBody = 0;
   bool bodyTooLarge = false;
@@ -44,13 +45,37 @@ std::string bodyTooLargeError(std::size_t maxBody, bool decoded) {
          (decoded ? " once decompressed" : "");
 }
 
-std::string statusError(long status) {
+std::unexpected<Error> statusError(long status, std::string retryAfter) {
   const char* format = status == 401   ? "Unauthorized status code: %d"
                        : status == 403 ? "Forbidden status code: %d"
                                        : "Unexpected status code: %d";
   char text[64];
   std::snprintf(text, sizeof text, format, static_cast<int>(status));
-  return text;
+  return std::unexpected(Error{text, ErrorKind::HttpStatus, static_cast<int>(status), std::move(retryAfter)});
+}
+
+// What a failed transfer's code says about trying again: a refused or reset
+// connection, a name that did not resolve and a time-out may pass; a
+// certificate the trust store does not accept is named for the user's hint.
+ErrorKind transferErrorKind(CURLcode rc) {
+  switch (rc) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return ErrorKind::Transient;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+      return ErrorKind::Certificate;
+    default:
+      return ErrorKind::Other;
+  }
+}
+
+std::unexpected<Error> transferError(CURLcode rc, std::string text) {
+  return std::unexpected(Error{std::move(text), transferErrorKind(rc)});
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -64,18 +89,26 @@ bool equalsNoCase(std::string_view text, std::string_view other) {
   return text.size() == other.size() && startsWithNoCase(text, other);
 }
 
+// The value of a header line, without the blanks and line end around it.
+std::string_view headerValue(std::string_view line, std::size_t nameLength) {
+  std::string_view value = line.substr(nameLength);
+  const auto first = value.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = value.find_last_not_of(" \t\r\n");
+  return value.substr(first, last - first + 1);
+}
+
 // Whether a header line names a content encoding other than none: the body's
 // bytes then differ from what the write callback gets (libcurl decodes them).
 bool namesContentEncoding(std::string_view line) {
   constexpr std::string_view name = "content-encoding:";
   if (!startsWithNoCase(line, name)) return false;
-  std::string_view value = line.substr(name.size());
-  const auto first = value.find_first_not_of(" \t");
-  const auto last = value.find_last_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return false;
-  value = value.substr(first, last - first + 1);
-  return !equalsNoCase(value, "identity");
+  const std::string_view value = headerValue(line, name.size());
+  return !value.empty() && !equalsNoCase(value, "identity");
 }
+
+// The raw Retry-After value is kept for the caller's retry policy to read.
+constexpr std::string_view retryAfterName = "retry-after:";
 
 size_t onHeader(char* data, size_t size, size_t count, void* userp) {
   auto& transfer = *static_cast<Transfer*>(userp);
@@ -86,8 +119,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* userp) {
     return 0;
   }
   const std::string_view line(data, length);
-  if (line.starts_with("HTTP/")) transfer.contentEncoded = false;  // a new block of headers
+  if (line.starts_with("HTTP/")) {  // a new block of headers
+    transfer.contentEncoded = false;
+    transfer.retryAfter.clear();
+  }
   if (namesContentEncoding(line)) transfer.contentEncoded = true;
+  if (startsWithNoCase(line, retryAfterName)) transfer.retryAfter = headerValue(line, retryAfterName.size());
   if (line != "\r\n" && line != "\n") return length;
   // The end of one block of headers: the status is known before any body byte.
   long status = 0;
@@ -247,7 +284,7 @@ Result<std::string> FetchBody(const Request& request) {
 
   const auto remaining =
       std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - Clock::now()).count();
-  if (remaining <= 0) return Fail(curl.easy_strerror(CURLE_OPERATION_TIMEDOUT));
+  if (remaining <= 0) return transferError(CURLE_OPERATION_TIMEDOUT, curl.easy_strerror(CURLE_OPERATION_TIMEDOUT));
 
   CURL* h = easy.get();
   CURLcode rc = CURLE_OK;
@@ -277,14 +314,16 @@ Result<std::string> FetchBody(const Request& request) {
   if (rc != CURLE_OK) return Fail(curl.easy_strerror(rc));
 
   rc = curl.easy_perform(h);
-  if (transfer.status != 0 && transfer.status != 200) return Fail(statusError(transfer.status));
+  if (transfer.status != 0 && transfer.status != 200) {
+    return statusError(transfer.status, std::move(transfer.retryAfter));
+  }
   if (transfer.headersTooLarge) return Fail("The answer's headers are too large");
   if (transfer.bodyTooLarge) return Fail(bodyTooLargeError(request.maxBytes, transfer.contentEncoded));
   if (transfer.outOfMemory) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
-  if (rc != CURLE_OK) return Fail(errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
+  if (rc != CURLE_OK) return transferError(rc, errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
   long status = 0;
   curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  if (status != 200) return Fail(statusError(status));
+  if (status != 200) return statusError(status, std::move(transfer.retryAfter));
   return std::move(transfer.body);
 }
 

@@ -94,6 +94,57 @@ TEST_F(TransportTest, ServesOneParsedAddressAttemptAfterAttempt) {
   EXPECT_EQ(log[0].connection, log[1].connection) << "the second attempt reuses the first one's connection";
 }
 
+// What a retry policy and the user's hints read: the kind, the status and the raw Retry-After.
+TEST_F(TransportTest, TellsWhatKindOfFailureItWas) {
+  const std::string trusted = sandbox().CaFile();
+  const std::string untrusted = sandbox().UntrustedCaFile();
+  const struct {
+    const char* name;
+    const char* rule;  // a sandbox rule for the version path, or ""
+    std::string address;
+    const char* caFile;  // SSL_CERT_FILE for this row
+    std::chrono::milliseconds timeLeft;
+    ErrorKind kind;
+    int status;
+    const char* retryAfter;
+  } rows[] = {
+      {"a status asking to come back",
+       R"({"path": "/api/metadata/cli-version", "status": 503, "headers": {"Retry-After": " 7 "}})",
+       sandbox().BaseUrl(), trusted.c_str(), RequestTimeLimit, ErrorKind::HttpStatus, 503, "7"},
+      {"an HTTP date kept raw",
+       R"({"path": "/api/metadata/cli-version", "status": 429,)"
+       R"( "headers": {"retry-after": "Fri, 18 Dec 2026 04:00:30 GMT"}})",
+       sandbox().BaseUrl(), trusted.c_str(), RequestTimeLimit, ErrorKind::HttpStatus, 429,
+       "Fri, 18 Dec 2026 04:00:30 GMT"},
+      {"a status alone", R"({"path": "/api/metadata/cli-version", "status": 404})", sandbox().BaseUrl(),
+       trusted.c_str(), RequestTimeLimit, ErrorKind::HttpStatus, 404, ""},
+      {"nothing listens", "", "https://127.0.0.1:1/api", trusted.c_str(), RequestTimeLimit, ErrorKind::Transient, 0,
+       ""},
+      {"a body past the time limit", R"({"path": "/api/metadata/cli-version", "delay": 3})", sandbox().BaseUrl(),
+       trusted.c_str(), std::chrono::milliseconds(500), ErrorKind::Transient, 0, ""},
+      {"a certificate from another CA", "", sandbox().BaseUrl(), untrusted.c_str(), RequestTimeLimit,
+       ErrorKind::Certificate, 0, ""},
+      {"a body past its bound", R"({"path": "/api/metadata/cli-version", "body": "0,", "repeat": 1048576})",
+       sandbox().BaseUrl(), trusted.c_str(), RequestTimeLimit, ErrorKind::Other, 0, ""},
+  };
+  for (const auto& row : rows) {
+    sandbox().ClearRules();
+    if (*row.rule != '\0') sandbox().AddRule(row.rule);
+    testsupport::SetEnvironment("SSL_CERT_FILE", row.caFile);
+    auto parsed = Url::Parse(row.address + "/metadata/cli-version");
+    ASSERT_TRUE(parsed) << row.name;
+    auto body = FetchBody(Request{.url = *parsed,
+                                  .apiKey = "vexlat-demo-key",
+                                  .maxBytes = 1 << 20,
+                                  .deadline = Clock::now() + row.timeLeft});
+    testsupport::SetEnvironment("SSL_CERT_FILE", trusted.c_str());
+    ASSERT_FALSE(body) << row.name;
+    EXPECT_EQ(body.error().kind, row.kind) << row.name << ": " << body.error().text;
+    EXPECT_EQ(body.error().httpStatus, row.status) << row.name;
+    EXPECT_EQ(body.error().retryAfter, row.retryAfter) << row.name;
+  }
+}
+
 TEST_F(TransportTest, RefusesAddressesLibcurlCannotParse) {
   for (const std::string& text : {std::string("no scheme here"), std::string("https://host/a\0b", 16), std::string()}) {
     auto parsed = Url::Parse(text);
