@@ -5,7 +5,6 @@ The install step is the one left out: the vexlat built here stands on PATH in
 place of the package."""
 
 import fnmatch
-import os
 import re
 import subprocess
 
@@ -37,7 +36,7 @@ def github_steps(workflow):
 
 
 def gitlab_steps(pipeline):
-    """The before_script (the install) and the script of the one job, whose secret comes from the project's variables."""
+    """The before_script (the install) and the script of the one job; its secret is a variable of the project."""
     (job,) = pipeline.values()
     return "\n".join(job["before_script"]), [("\n".join(job["script"]), {})]
 
