@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
   const long rssBefore = PeakRssKb();
   const auto start = std::chrono::steady_clock::now();
-  auto status = vexlat::service::Pull({}, baseUrl);
+  auto status = vexlat::service::Pull({}, {}, baseUrl);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   if (!status) {
     std::fprintf(stderr, "pull failed: %s\n", status.error().text.c_str());

@@ -13,7 +13,13 @@ FlagOutcome parse(std::vector<const char*> args) { return ParseFlags(args); }
 
 const std::string kUsage =
     "Usage of vexlat:\n  -version\n    \tprint version\n"
-    "  pull\n    \tpull the translations without the interface (for scripts and CI)\n";
+    "  pull\n    \tpull the translations without the interface (for scripts and CI)\n"
+    "Flags of pull (after it):\n"
+    "  -dry-run\n    \tfetch and check every file as a pull would, print where each would land, write nothing\n"
+    "  -lang codes\n    \tonly these languages of vexlat.json, comma-separated (default all)\n"
+    "  -retries int\n    \tattempts after a failure that may pass: no connection, a time-out, 408, 429, 502, 503, "
+    "504 (default 3)\n"
+    "  -timeout seconds\n    \tthe time limit of each request (default 5)\n";
 
 TEST(FlagsTest, VersionSpellings) {
   struct Case {
@@ -97,7 +103,7 @@ TEST(FlagsTest, HelpAndErrors) {
 }
 
 // Only "pull" as the first argument after the flags asks for the pull; after it
-// only a help flag is taken, anything else is an error.
+// only its own flags and help are taken, anything else is an error.
 TEST(FlagsTest, PullCommand) {
   struct Case {
     std::vector<const char*> args;
@@ -123,9 +129,10 @@ TEST(FlagsTest, PullCommand) {
       {{"pull", "extra"}, true, false, 2, unexpected + "\"extra\"\n" + kUsage},
       {{"pull", "pull"}, true, false, 2, unexpected + "\"pull\"\n" + kUsage},
       {{"pull", "extra", "-h"}, true, false, 2, unexpected + "\"extra\"\n" + kUsage},
-      {{"pull", "-version"}, true, false, 2, unexpected + "\"-version\"\n" + kUsage},
-      {{"pull", "--"}, true, false, 2, unexpected + "\"--\"\n" + kUsage},
-      {{"pull", "---h"}, true, false, 2, unexpected + "\"---h\"\n" + kUsage},
+      {{"pull", "-version"}, true, false, 2, "flag provided but not defined: -version\n" + kUsage},
+      {{"pull", "--"}, true, false, {}, ""},
+      {{"pull", "--", "-h"}, true, false, 2, unexpected + "\"-h\"\n" + kUsage},
+      {{"pull", "---h"}, true, false, 2, "bad flag syntax: ---h\n" + kUsage},
       {{"pull", ""}, true, false, 2, unexpected + "\"\"\n" + kUsage},
       {{"pull", "\x1b[2J"}, true, false, 2, unexpected + "\"\\x1b[2J\"\n" + kUsage},
       {{"-x", "pull"}, false, false, 2, "flag provided but not defined: -x\n" + kUsage},
@@ -139,6 +146,61 @@ TEST(FlagsTest, PullCommand) {
     EXPECT_EQ(outcome.version, c.version) << shown;
     EXPECT_EQ(outcome.exitStatus, c.status) << shown;
     EXPECT_EQ(outcome.diagnostics, c.diagnostics) << shown;
+  }
+}
+
+// The pull's own flags, in Go's spellings; the last of a flag wins.
+TEST(FlagsTest, PullFlags) {
+  struct Case {
+    std::vector<const char*> args;
+    int retries;
+    int timeout;
+    std::vector<std::string> languages;
+    bool dryRun;
+    std::string error;  // the line before the usage, with status 2; "" when parsed
+  };
+  const std::string invalid = "invalid value ";
+  const Case cases[] = {
+      {{"pull"}, 3, 5, {}, false, ""},
+      {{"pull", "-retries", "0"}, 0, 5, {}, false, ""},
+      {{"pull", "--retries=7", "-timeout=30"}, 7, 30, {}, false, ""},
+      {{"pull", "--timeout", "1", "--lang", "fr"}, 3, 1, {"fr"}, false, ""},
+      {{"pull", "-lang=de,fr,pt-BR", "-dry-run"}, 3, 5, {"de", "fr", "pt-BR"}, true, ""},
+      {{"pull", "--dry-run=false"}, 3, 5, {}, false, ""},
+      {{"pull", "--dry-run", "--dry-run=0"}, 3, 5, {}, false, ""},
+      {{"pull", "-retries", "1", "-retries", "2"}, 2, 5, {}, false, ""},
+      {{"pull", "-retries", "100", "-timeout", "86400", "--"}, 100, 86400, {}, false, ""},
+      {{"pull", "-retries"}, 3, 5, {}, false, "flag needs an argument: -retries"},
+      {{"pull", "-lang"}, 3, 5, {}, false, "flag needs an argument: -lang"},
+      {{"pull", "-retries", "-1"}, 3, 5, {}, false, invalid + "\"-1\" for flag -retries: not between 0 and 100"},
+      {{"pull", "-retries=101"}, 3, 5, {}, false, invalid + "\"101\" for flag -retries: not between 0 and 100"},
+      {{"pull", "-retries=3x"}, 3, 5, {}, false, invalid + "\"3x\" for flag -retries: parse error"},
+      {{"pull", "-retries="}, 3, 5, {}, false, invalid + "\"\" for flag -retries: parse error"},
+      {{"pull", "-retries=99999999999"}, 3, 5, {}, false, invalid + "\"99999999999\" for flag -retries: parse error"},
+      {{"pull", "-timeout", "0"}, 3, 5, {}, false, invalid + "\"0\" for flag -timeout: not between 1 and 86400"},
+      {{"pull", "-timeout", "2.5"}, 3, 5, {}, false, invalid + "\"2.5\" for flag -timeout: parse error"},
+      {{"pull", "-lang", ""}, 3, 5, {}, false, invalid + "\"\" for flag -lang: an empty language code"},
+      {{"pull", "-lang", "fr,,de"}, 3, 5, {}, false, invalid + "\"fr,,de\" for flag -lang: an empty language code"},
+      {{"pull", "-lang", "fr,"}, 3, 5, {}, false, invalid + "\"fr,\" for flag -lang: an empty language code"},
+      {{"pull", "-dry-run=maybe"}, 3, 5, {}, false, "invalid boolean value \"maybe\" for -dry-run: parse error"},
+      {{"pull", "-dry-run", "false"}, 3, 5, {}, true, "unexpected argument after pull: \"false\""},
+      {{"pull", "-jobs", "2"}, 3, 5, {}, false, "flag provided but not defined: -jobs"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    auto outcome = parse(c.args);
+    EXPECT_TRUE(outcome.pull) << shown;
+    if (!c.error.empty()) {
+      EXPECT_EQ(outcome.exitStatus, 2) << shown;
+      EXPECT_EQ(outcome.diagnostics, c.error + "\n" + kUsage) << shown;
+      continue;
+    }
+    EXPECT_FALSE(outcome.exitStatus) << shown << outcome.diagnostics;
+    EXPECT_EQ(outcome.pullOptions.retries, c.retries) << shown;
+    EXPECT_EQ(outcome.pullOptions.timeoutSeconds, c.timeout) << shown;
+    EXPECT_EQ(outcome.pullOptions.languages, c.languages) << shown;
+    EXPECT_EQ(outcome.pullOptions.dryRun, c.dryRun) << shown;
   }
 }
 

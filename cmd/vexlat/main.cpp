@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Like the interface, the pull without it ends without static destructors.
-  if (flags.pull) std::_Exit(vexlat::app::RunHeadlessPull());
+  if (flags.pull) std::_Exit(vexlat::app::RunHeadlessPull(flags.pullOptions));
   int status = 0;
   try {
     status = vexlat::app::RunInterface();

@@ -1,13 +1,25 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace vexlat::app {
+
+// What the command line sets for the pull without the interface.
+struct HeadlessOptions {
+  int retries = 3;         // attempts after a failure that may pass; 0: one attempt per request
+  int timeoutSeconds = 5;  // each attempt's limit, as the interface's
+  std::vector<std::string> languages;  // codes of vexlat.json to pull; empty: all
+  bool dryRun = false;     // judge every file as a pull would, write nothing
+};
 
 // The pull without the interface, for scripts and CI: no terminal is needed.
 // It reads vexlat.json as the interface does (VEXLAT_API_KEY, when set and not
 // empty, stands in for the stored key and is never written), runs the version
-// check, then the pull, one line per file written on standard output. Returns
-// the exit status: 0 when every language was written, 1 on any failure; a stop
-// signal ends the process itself (see stop_signals.hpp).
-int RunHeadlessPull();
+// check (a failed check is a warning), then the pull, one line per file written
+// on standard output. Returns the exit status: 0 when every language was
+// written, 1 on any failure (nothing to pull is one), 2 for a language code that
+// vexlat.json lacks; a stop signal ends the process itself (see stop_signals.hpp).
+int RunHeadlessPull(const HeadlessOptions& options = {});
 
 }  // namespace vexlat::app

@@ -1,17 +1,24 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "internal/core/error.hpp"
 #include "internal/tui/model/messages.hpp"
 
 // The lines that the pull without the interface writes: the screens' own
-// texts, as plain lines for a script's log.
+// texts, as plain lines for a script's log, and what only a log needs (the
+// step that failed, retries, hints).
 namespace vexlat::app {
 
 // What the version check's result means for the pull: the lines for standard
-// error (the notice's sentences, or the failure) and whether the pull goes on.
+// error (the notice's sentences, or a warning that it failed) and whether the
+// pull goes on: only a mandatory update stops it.
 struct HeadlessCheck {
   std::string notice;
   bool goOn = false;
@@ -34,5 +41,53 @@ std::string errorLine(std::string_view text);
 // Standard error's line when the folder holds no configuration.
 inline constexpr std::string_view noConfigurationLine =
     "No vexlat.json in this folder: run vexlat here to set it up\n";
+
+// Standard error's line when vexlat.json lists no language: there is nothing to pull.
+inline constexpr std::string_view noLanguagesLine =
+    "vexlat.json lists no languages, so there is nothing to pull: run vexlat here to choose them\n";
+
+// The step named in the version check's retry lines.
+inline constexpr std::string_view versionCheckStep = "version check";
+
+// A language's step: "fr", and once its file is placed, "fr (locales/fr.json)".
+std::string languageStep(std::string_view code, std::string_view target = {});
+
+// "fr: 503, trying again in 2 s (attempt 2 of 4)": the status, or a transport
+// failure's short reason.
+std::string retryLine(std::string_view step, const Error& failure, int nextAttempt, int maxAttempts,
+                      std::chrono::milliseconds wait);
+
+// The codes that -lang asked for and vexlat.json lacks, in the order asked.
+std::vector<std::string> unknownCodes(const std::vector<std::string>& asked, const std::vector<std::string>& known);
+
+// The lines for codes that vexlat.json lacks, naming the ones it has.
+std::string unknownLanguagesLines(const std::vector<std::string>& unknown, const std::vector<std::string>& known);
+
+// What the hints may say of the run's settings (never the key itself).
+struct HintContext {
+  bool keyFromEnvironment = false;   // VEXLAT_API_KEY was set and not empty, and used
+  bool environmentKeyEmpty = false;  // VEXLAT_API_KEY was set but empty, so not used
+  bool keyEmpty = false;             // the key used is empty
+  bool trustStoreSet = false;        // SSL_CERT_FILE or SSL_CERT_DIR is set
+  std::string proxy = {};            // the proxy the environment names for the service, no credentials
+  std::string proxyVariable = {};    // the variable that names it
+};
+
+// The proxy that the environment (as libcurl reads it for an https address)
+// names for `host`, with any user name and password taken out; nullopt when
+// there is none or no_proxy lets the host by.
+struct EnvironmentProxy {
+  std::string address;
+  std::string variable;
+};
+std::optional<EnvironmentProxy> proxyFor(std::string_view host,
+                                         const std::function<const char*(const char*)>& environment);
+
+// The host part of an https address: "localhost" of "https://localhost:8443/api".
+std::string_view hostOf(std::string_view address);
+
+// A failure of the pull: "<step>: <error text>", then what may help, one
+// "hint: " line each. An empty step leaves the error's line alone.
+std::string failureLines(std::string_view step, const Error& failure, const HintContext& context);
 
 }  // namespace vexlat::app

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -33,9 +34,11 @@ TEST(HeadlessTextTest, VersionCheckOutcomes) {
        "version.\n",
        true},
       {"newer and mandatory", domain::Version{0, 13, 0, true, true}, kNewer + kMandatory, false},
-      {"failed", std::unexpected(Error{"Unexpected status code: 500"}), "Unexpected status code: 500\n", false},
+      // A check that failed warns and lets the pull go on.
+      {"failed", std::unexpected(Error{"Unexpected status code: 500"}),
+       "could not check for a newer release: Unexpected status code: 500\n", true},
       {"failed with a hostile text", std::unexpected(Error{"bad\x1b]0;x\x07 one\ntwo"}),
-       "bad\\x1b]0;x\\x07 one\ntwo\n", false},
+       "could not check for a newer release: bad\\x1b]0;x\\x07 one\ntwo\n", true},
   };
   for (const auto& c : cases) {
     const auto check = headlessVersionCheck(tui::texts::versionCheckResult(c.latest));
@@ -64,8 +67,124 @@ TEST(HeadlessTextTest, ReportLinesAreOneLineEachAndHarmless) {
       {summaryLine(1, 0), "1 language: 1 written, 0 unchanged\n"},
       {summaryLine(0, 1), "1 language: 0 written, 1 unchanged\n"},
       {summaryLine(0, 0), "0 languages: 0 written, 0 unchanged\n"},
+      {retryLine("fr", Error{"Unexpected status code: 503", ErrorKind::HttpStatus, 503}, 2, 4,
+                 std::chrono::milliseconds(2000)),
+       "fr: 503, trying again in 2 s (attempt 2 of 4)\n"},
+      {retryLine(versionCheckStep, Error{"Failed to connect to localhost port 1", ErrorKind::Transient, 0, "",
+                                         "Couldn't connect to server"},
+                 3, 3, std::chrono::milliseconds(1301)),
+       "version check: Couldn't connect to server, trying again in 1.4 s (attempt 3 of 3)\n"},
+      {retryLine(languageStep("pt\x1b[2J"), Error{"Timeout was reached", ErrorKind::Transient}, 2, 2,
+                 std::chrono::milliseconds(0)),
+       "pt\\x1b[2J: Timeout was reached, trying again in 0 s (attempt 2 of 2)\n"},
+      {languageStep("fr", "locales/fr.json"), "fr (locales/fr.json)"},
+      {unknownLanguagesLines(unknownCodes({"fr", "xx", "yy", "xx"}, {"de", "fr"}), {"de", "fr"}),
+       "-lang: vexlat.json lists no language xx\n-lang: vexlat.json lists no language yy\n"
+       "the languages it lists: de, fr\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
+}
+
+// Each failure names its step, keeps its text, and adds what may help, never the key.
+TEST(HeadlessTextTest, FailureLinesNameTheStepAndHint) {
+  const Error unauthorized{"Unauthorized status code: 401", ErrorKind::HttpStatus, 401};
+  const Error forbidden{"Forbidden status code: 403", ErrorKind::HttpStatus, 403};
+  const Error untrusted{"SSL certificate problem: unable to get local issuer certificate", ErrorKind::Certificate, 0,
+                        "", "SSL peer certificate or SSH remote key was not OK"};
+  const Error refused{"Failed to connect to localhost port 1", ErrorKind::Transient, 0, "",
+                      "Couldn't connect to server"};
+  const Error notJson{"invalid JSON", ErrorKind::Unreadable};
+  const std::string fileKey = "hint: the service did not accept the key in vexlat.json";
+  const std::string store =
+      "hint: the certificate is not trusted by the system's trust store: point SSL_CERT_FILE (a file) or "
+      "SSL_CERT_DIR (a folder) at the CA that signed it, such as a TLS-inspecting proxy's\n";
+  const std::string proxied = "hint: the request went through the proxy http://proxy:3128 (from https_proxy): check "
+                              "that it is reachable and lets the service through, or name the service's host in "
+                              "no_proxy\n";
+  const HintContext plain{};
+  const HintContext viaProxy{.proxy = "http://proxy:3128", .proxyVariable = "https_proxy"};
+  const struct {
+    const char* name;
+    std::string step;
+    Error failure;
+    HintContext context;
+    std::string lines;
+  } cases[] = {
+      {"key from the environment", languageStep("fr"), unauthorized, {.keyFromEnvironment = true},
+       "fr: Unauthorized status code: 401\nhint: the service did not accept the key from VEXLAT_API_KEY\n"},
+      {"key in the file", languageStep("fr"), unauthorized, plain,
+       "fr: Unauthorized status code: 401\n" + fileKey + "\n"},
+      {"empty key in the file, empty variable", languageStep("fr"), unauthorized,
+       {.environmentKeyEmpty = true, .keyEmpty = true},
+       "fr: Unauthorized status code: 401\n" + fileKey +
+           ", which is empty; VEXLAT_API_KEY is set but empty (as from a missing CI secret), so it was not used\n"},
+      {"forbidden", languageStep("fr"), forbidden, {.keyFromEnvironment = true},
+       "fr: Forbidden status code: 403\nhint: the key from VEXLAT_API_KEY is not allowed this (check its access to "
+       "the project)\n"},
+      {"untrusted", "", untrusted, plain, untrusted.text + "\n" + store},
+      {"untrusted, own store", languageStep("fr"), untrusted, {.trustStoreSet = true},
+       "fr: " + untrusted.text +
+           "\nhint: the certificate is not trusted by SSL_CERT_FILE / SSL_CERT_DIR, which replace the system's "
+           "trust store: check that they hold the CA that signed it\n"},
+      {"untrusted through a proxy", languageStep("fr"), untrusted, viaProxy,
+       "fr: " + untrusted.text + "\n" + store + proxied},
+      {"refused through a proxy", languageStep("fr"), refused, viaProxy, "fr: " + refused.text + "\n" + proxied},
+      {"refused, no proxy", languageStep("fr"), refused, plain, "fr: " + refused.text + "\n"},
+      {"a status through a proxy is the service's", languageStep("fr"),
+       Error{"Unexpected status code: 500", ErrorKind::HttpStatus, 500}, viaProxy,
+       "fr: Unexpected status code: 500\n"},
+      {"not JSON", languageStep("fr", "locales/fr.json"), notJson, plain,
+       "fr (locales/fr.json): invalid JSON\nhint: the answer was not the service's JSON: a proxy, captive portal or "
+       "maintenance page may have answered\n"},
+      {"a refused name", languageStep("fr", "locales/.env"), Error{"Refusing to write \".env\""}, viaProxy,
+       "fr (locales/.env): Refusing to write \".env\"\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failureLines(c.step, c.failure, c.context), c.lines) << c.name;
+}
+
+// The proxy libcurl would take for an https address, named without its credentials.
+TEST(HeadlessTextTest, NamesTheProxyOfTheEnvironment) {
+  using Environment = std::map<std::string, std::string>;
+  const struct {
+    const char* name;
+    std::string host;
+    Environment environment;
+    std::optional<std::string> proxy;
+    std::string variable;
+  } cases[] = {
+      {"none", "api.example", {}, std::nullopt, ""},
+      {"https_proxy", "api.example", {{"https_proxy", "http://proxy:3128"}}, "http://proxy:3128", "https_proxy"},
+      {"credentials taken out", "api.example", {{"HTTPS_PROXY", "http://ci:s3cret@proxy:3128/"}},
+       "http://proxy:3128/", "HTTPS_PROXY"},
+      {"no scheme", "api.example", {{"all_proxy", "user:pw@proxy:8080"}}, "proxy:8080", "all_proxy"},
+      {"lower case first", "api.example", {{"https_proxy", "http://a:1"}, {"HTTPS_PROXY", "http://b:2"}},
+       "http://a:1", "https_proxy"},
+      {"https before all", "api.example", {{"ALL_PROXY", "http://a:1"}, {"https_proxy", "http://b:2"}}, "http://b:2",
+       "https_proxy"},
+      {"empty is unset", "api.example", {{"https_proxy", ""}, {"ALL_PROXY", "http://a:1"}}, "http://a:1", "ALL_PROXY"},
+      {"no_proxy names the host", "api.example", {{"https_proxy", "http://a:1"}, {"no_proxy", "other, api.example"}},
+       std::nullopt, ""},
+      {"no_proxy names its domain", "api.example", {{"https_proxy", "http://a:1"}, {"NO_PROXY", ".example"}},
+       std::nullopt, ""},
+      {"no_proxy *", "api.example", {{"https_proxy", "http://a:1"}, {"no_proxy", "*"}}, std::nullopt, ""},
+      {"no_proxy of a name that only ends alike", "api.example",
+       {{"https_proxy", "http://a:1"}, {"no_proxy", "i.example2,pi.example"}},
+       "http://a:1", "https_proxy"},
+  };
+  for (const auto& c : cases) {
+    const auto proxy = proxyFor(c.host, [&c](const char* name) -> const char* {
+      const auto found = c.environment.find(name);
+      return found == c.environment.end() ? nullptr : found->second.c_str();
+    });
+    ASSERT_EQ(proxy.has_value(), c.proxy.has_value()) << c.name;
+    if (proxy) {
+      EXPECT_EQ(proxy->address, *c.proxy) << c.name;
+      EXPECT_EQ(proxy->variable, c.variable) << c.name;
+    }
+  }
+  EXPECT_EQ(hostOf("https://localhost:8443/api"), "localhost");
+  EXPECT_EQ(hostOf("https://api.example/api"), "api.example");
+  EXPECT_EQ(hostOf("https://[::1]:8443/api"), "::1");
 }
 
 }  // namespace

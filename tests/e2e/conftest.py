@@ -27,7 +27,13 @@ COLUMNS, ROWS = 100, 30
 
 # What -h writes to standard error.
 USAGE = ("Usage of vexlat:\n  -version\n    \tprint version\n"
-         "  pull\n    \tpull the translations without the interface (for scripts and CI)\n")
+         "  pull\n    \tpull the translations without the interface (for scripts and CI)\n"
+         "Flags of pull (after it):\n"
+         "  -dry-run\n    \tfetch and check every file as a pull would, print where each would land, write nothing\n"
+         "  -lang codes\n    \tonly these languages of vexlat.json, comma-separated (default all)\n"
+         "  -retries int\n    \tattempts after a failure that may pass: no connection, a time-out, 408, 429, 502, "
+         "503, 504 (default 3)\n"
+         "  -timeout seconds\n    \tthe time limit of each request (default 5)\n")
 
 
 def summary(written, unchanged=0):

@@ -37,6 +37,7 @@ def silent_nameserver():
 
 def main():
     binary, port, work, proxy = sys.argv[1], int(sys.argv[2]), pathlib.Path(sys.argv[3]), sys.argv[4]
+    pull_flags = sys.argv[5:]
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     resolv = work / "resolv.conf"
     resolv.write_text("nameserver 127.0.0.2\n")
@@ -50,7 +51,7 @@ def main():
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "SSL_CERT_FILE": sandbox.ca_file,
                "https_proxy": proxy}
         started = time.monotonic()
-        done = subprocess.run([binary, "pull"], cwd=project, env=env, stdin=subprocess.DEVNULL,
+        done = subprocess.run([binary, "pull", *pull_flags], cwd=project, env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=60)
         elapsed = time.monotonic() - started
         print(json.dumps({"status": done.returncode, "stdout": done.stdout.decode(), "stderr": done.stderr.decode(),

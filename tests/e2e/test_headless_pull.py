@@ -90,7 +90,7 @@ def test_a_failed_export_stops_the_pull_with_its_text(sandbox, workdir, app_env)
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     sandbox.add_rule(EXPORT.format("fr"), status=500, body="{}")
     status, out, err = run(["pull"], workdir, app_env)
-    assert (status, out, err) == (1, "locales/en.json\n", "Unexpected status code: 500\n")
+    assert (status, out, err) == (1, "locales/en.json\n", "fr: Unexpected status code: 500\n")
     assert exported(sandbox) == ["en", "fr"]
     assert not (workdir / "locales/fr.json").exists()
 
@@ -112,7 +112,9 @@ def test_the_key_from_the_environment_replaces_the_stored_one_and_is_never_writt
     result = run(["pull"], workdir, env)
     assert result[0] == status, result
     if status == 1:
-        assert result[1:] == ("", "Unauthorized status code: 401\n")
+        assert result[1:] == ("", "could not check for a newer release: Unauthorized status code: 401\n"
+                                  "en: Unauthorized status code: 401\n"
+                                  "hint: the service did not accept the key from VEXLAT_API_KEY\n")
     assert {e["api_key"] for e in sandbox.log()} == {used}
     assert (workdir / "vexlat.json").read_bytes() == before
     assert json.loads(before)["api_key"] == stored
@@ -129,7 +131,9 @@ def latest(sandbox, mandatory, status=None):
 @pytest.mark.parametrize("mandatory, check_status, status, err, pulled", [
     (False, None, 0, NOTICE + summary(4), ["en", "fr", "de", "es"]),
     (True, None, 1, NOTICE + WARNING, []),
-    (False, 503, 1, "Unexpected status code: 503\n", []),
+    # A check that fails (500 is not tried again) warns; the pull goes on.
+    (False, 500, 0, "could not check for a newer release: Unexpected status code: 500\n" + summary(4),
+     ["en", "fr", "de", "es"]),
 ])
 def test_the_version_check_comes_first(sandbox, workdir, app_env, mandatory, check_status, status, err, pulled):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
@@ -160,7 +164,8 @@ def test_an_unreadable_configuration_is_a_failure_before_any_request(sandbox, wo
     (["pull", "-h"], 0, USAGE),
     (["pull", "--help"], 0, USAGE),
     (["pull", "extra"], 2, 'unexpected argument after pull: "extra"\n' + USAGE),
-    (["pull", "-version"], 2, 'unexpected argument after pull: "-version"\n' + USAGE),
+    (["pull", "-version"], 2, "flag provided but not defined: -version\n" + USAGE),
+    (["pull", "-retries", "x"], 2, 'invalid value "x" for flag -retries: parse error\n' + USAGE),
     (["-h"], 0, USAGE),
 ])
 def test_help_and_extra_arguments(sandbox, workdir, app_env, args, status, err):

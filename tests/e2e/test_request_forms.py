@@ -50,11 +50,13 @@ def test_every_request_names_the_client_and_takes_gzip(sandbox, workdir, app_env
 def test_a_gzip_bomb_is_refused_and_nothing_is_written(sandbox, workdir, app_env):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     # 64 MiB of zeros, some 64 KB on the wire; the version check's bound is 16 MiB.
+    # A check that fails only warns: the pull goes on.
     sandbox.add_rule(VERSION, body=None, gzip_bomb=64 << 20)
     status, out, err = pull(workdir, app_env)
-    assert (status, out, err) == (1, "", "The service's answer is larger than 16 MiB once decompressed\n")
-    assert sorted(p.name for p in workdir.iterdir()) == ["vexlat.json"]
-    assert exports(sandbox) == []
+    assert (status, err) == (0, "could not check for a newer release: The service's answer is larger than 16 MiB "
+                                "once decompressed\n" + summary(4))
+    assert len(out.splitlines()) == 4
+    assert len(exports(sandbox)) == 4
 
 
 @pytest.mark.parametrize("code", ["fr/../../x", "fr?q=1#x", "a b", "é", "{platform}"])
@@ -63,7 +65,7 @@ def test_a_value_reaches_the_service_as_one_path_segment(sandbox, workdir, app_e
     with_language(workdir, code)
     status, out, err = pull(workdir, app_env)
     # The service knows no such language: it was asked for exactly that one.
-    assert (status, out, err) == (1, "", "Unexpected status code: 404\n")
+    assert (status, out, err) == (1, "", f"{code}: Unexpected status code: 404\n")
     segment = urllib.parse.quote(code, safe="")
     assert [e["path"] for e in exports(sandbox)] == [f"/api/codec/export/{SHOP}/{segment}/json"]
 
@@ -74,7 +76,7 @@ def test_a_value_that_names_no_segment_ends_the_pull_before_its_request(sandbox,
     with_language(workdir, code)
     status, out, err = pull(workdir, app_env)
     assert (status, out) == (1, "")
-    assert err == (f'Refusing the language code "{code}": an empty, "." or ".." value cannot be a part of '
+    assert err == (f"{code}: " if code else "") + (f'Refusing the language code "{code}": an empty, "." or ".." value cannot be a part of '
                    "the request's path\n")
     assert exports(sandbox) == []
     assert sorted(p.name for p in workdir.iterdir()) == ["vexlat.json"]

@@ -106,7 +106,7 @@ def test_a_refused_name_stops_the_pull_with_status_1(sandbox, workdir, wine_env,
                                                            "base64": base64.b64encode(b"hostile\n").decode()}))
     status, out, err = run(["pull"], workdir, wine_env)
     assert (status, out) == (1, "locales/en.json\n")
-    assert err.startswith("Refusing to write the file "), err
+    assert err.startswith("fr: Refusing to write the file "), err
     assert sorted(p.name for p in workdir.rglob("*")) == ["en.json", "locales", "vexlat.json"]
     assert not (workdir.parent / "escaped.json").exists()
 
@@ -115,7 +115,7 @@ def test_a_failed_export_stops_the_pull_with_its_text(sandbox, workdir, wine_env
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     sandbox.add_rule(EXPORT.format("fr"), status=500, body="{}")
     status, out, err = run(["pull"], workdir, wine_env)
-    assert (status, out, err) == (1, "locales/en.json\n", "Unexpected status code: 500\n")
+    assert (status, out, err) == (1, "locales/en.json\n", "fr: Unexpected status code: 500\n")
     assert not (workdir / "locales/fr.json").exists()
 
 

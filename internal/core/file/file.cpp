@@ -127,8 +127,11 @@ Status WriteJsonTextFile(const std::string& path, std::string_view json) {
   return temp.RenameTo(name, path);
 }
 
-Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
-                               const std::vector<std::string>& elements) {
+namespace {
+
+// What SaveBase64ToFile judges before it touches the disk: the file's bytes, or why not.
+Result<std::string> bytesToSave(std::string_view base64, const std::string& containingFolder,
+                                const std::vector<std::string>& elements) {
   if (base64.empty()) return Fail("empty base64 input");
   const std::string relativePath = joined(elements);
   if (relativePath.empty()) return Fail("empty path");
@@ -138,8 +141,23 @@ Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& conta
                 ": its path is not a plain path below its folder");
   }
   if (auto st = checkPathLimits(target, containingFolder, elements); !st) return std::unexpected(st.error());
-  auto bytes = DecodePayload(base64);
-  if (!bytes) return std::unexpected(bytes.error());
+  return DecodePayload(base64);
+}
+
+}  // namespace
+
+Status CheckBase64ToFile(std::string_view base64, const std::string& containingFolder,
+                         const std::vector<std::string>& elements) {
+  auto bytes = bytesToSave(base64, containingFolder, elements);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return {};
+}
+
+Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
+                               const std::vector<std::string>& elements) {
+  auto bytes = bytesToSave(base64, containingFolder, elements);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  const std::string target = ShownPath(containingFolder, joined(elements));
 
   const std::span<const std::string> folders(elements.data(), elements.size() - 1);
   const std::string& name = elements.back();

@@ -54,4 +54,10 @@ enum class Saved {
 Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
                                const std::vector<std::string>& elements);
 
+// What SaveBase64ToFile judges before the disk is touched (the payload decodes,
+// the path is plain and within the system's limits), for a pull that writes
+// nothing: the disk's own refusals (a link on the way, permissions) are not tried.
+Status CheckBase64ToFile(std::string_view base64, const std::string& containingFolder,
+                         const std::vector<std::string>& elements);
+
 }  // namespace vexlat::file

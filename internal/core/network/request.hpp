@@ -32,7 +32,9 @@ inline constexpr std::size_t MaxAnswerBytes<std::optional<domain::CodecFile>> = 
 // The body is handed over: an export's file text keeps the body's buffer.
 template <class T>
 Result<T> DecodeAnswer(std::string&& body) {
-  return domain::TakeFirstValue<T>(std::move(body));
+  auto value = domain::TakeFirstValue<T>(std::move(body));
+  if (!value) value.error().kind = ErrorKind::Unreadable;
+  return value;
 }
 
 // How one request goes about its attempts. The default is the interface's:

@@ -132,22 +132,23 @@ TEST_F(GetTest, TriesAgainAsThePolicySays) {
     int retries;
     bool decodes;
     const char* error;  // a part of the error when it does not
+    ErrorKind kind;
     std::size_t requests;
     std::vector<Told> told;
   } rows[] = {
       {"a 503 once, then the answer",
        {R"({"path": "/api/metadata/cli-version", "status": 503, "times": 1, "headers": {"Retry-After": "0"}})"},
-       3, true, "", 2, {{503, 2, 4, std::chrono::milliseconds(0)}}},
+       3, true, "", ErrorKind::Other, 2, {{503, 2, 4, std::chrono::milliseconds(0)}}},
       {"a 429 every time, retries spent",
        {R"({"path": "/api/metadata/cli-version", "status": 429, "headers": {"Retry-After": "0"}})"},
-       2, false, "Unexpected status code: 429", 3,
+       2, false, "Unexpected status code: 429", ErrorKind::HttpStatus, 3,
        {{429, 2, 3, std::chrono::milliseconds(0)}, {429, 3, 3, std::chrono::milliseconds(0)}}},
       {"no retries", {R"({"path": "/api/metadata/cli-version", "status": 503, "headers": {"Retry-After": "0"}})"},
-       0, false, "Unexpected status code: 503", 1, {}},
+       0, false, "Unexpected status code: 503", ErrorKind::HttpStatus, 1, {}},
       {"a 401 is final", {R"({"path": "/api/metadata/cli-version", "status": 401, "headers": {"Retry-After": "0"}})"},
-       3, false, "Unauthorized status code: 401", 1, {}},
+       3, false, "Unauthorized status code: 401", ErrorKind::HttpStatus, 1, {}},
       {"an answer that does not read is final", {versionRuleJson(200, "<html>maintenance</html>")}, 3, false, "",
-       1, {}},
+       ErrorKind::Unreadable, 1, {}},
   };
   for (const auto& row : rows) {
     sandbox().ClearRules();
@@ -164,6 +165,7 @@ TEST_F(GetTest, TriesAgainAsThePolicySays) {
     } else {
       ASSERT_FALSE(version) << row.name;
       EXPECT_NE(version.error().text.find(row.error), std::string::npos) << row.name << ": " << version.error().text;
+      EXPECT_EQ(version.error().kind, row.kind) << row.name;
     }
     EXPECT_EQ(sandbox().Log().size(), row.requests) << row.name;
     EXPECT_EQ(told, row.told) << row.name;
@@ -270,6 +272,9 @@ TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
       // with the same proxy URL without a new CONNECT.
       {"no credentials", R"({"credentials": "u:p@ss"})", "", "CONNECT tunnel failed, response 407", {{407, ""}}},
       {"refused", R"({"refuse": 403})", "", "CONNECT tunnel failed, response 403", {{403, ""}}},
+      // A proxy that could not reach the service may pass: tried again, as the policy says.
+      {"unreachable from the proxy", R"({"refuse": 503})", "", "CONNECT tunnel failed, response 503",
+       {{503, ""}, {503, ""}}},
       {"open", "{}", "", "", {{200, ""}}},
       // "u:p@ss", percent-encoded in the URL; sent decoded, and only once the
       // proxy's challenge has asked for Basic.
@@ -281,7 +286,9 @@ TEST_F(GetTest, GoesThroughTheConnectProxyOfTheEnvironment) {
     sandbox().ClearLog();
     const std::string proxy = std::string("http://") + row.userinfo + sandbox().ProxyAddress();
     testsupport::SetEnvironment("https_proxy", proxy.c_str());
-    auto version = Get<domain::Version>(versionPath, base());
+    // One retry at once: a refusal that cannot pass is tried once only.
+    auto version = Get<domain::Version>(versionPath, base(),
+                                        {.policy = {.retries = 1, .firstDelay = std::chrono::milliseconds(0)}});
     testsupport::SetEnvironment("https_proxy", nullptr);
     sandbox().SetProxy("{}");
 

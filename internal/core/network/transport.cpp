@@ -74,8 +74,8 @@ ErrorKind transferErrorKind(CURLcode rc) {
   }
 }
 
-std::unexpected<Error> transferError(CURLcode rc, std::string text) {
-  return std::unexpected(Error{std::move(text), transferErrorKind(rc)});
+std::unexpected<Error> transferError(const CurlLibrary& curl, CURLcode rc, std::string text) {
+  return std::unexpected(Error{std::move(text), transferErrorKind(rc), 0, "", curl.easy_strerror(rc)});
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -284,7 +284,9 @@ Result<std::string> FetchBody(const Request& request) {
 
   const auto remaining =
       std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline - Clock::now()).count();
-  if (remaining <= 0) return transferError(CURLE_OPERATION_TIMEDOUT, curl.easy_strerror(CURLE_OPERATION_TIMEDOUT));
+  if (remaining <= 0) {
+    return transferError(curl, CURLE_OPERATION_TIMEDOUT, curl.easy_strerror(CURLE_OPERATION_TIMEDOUT));
+  }
 
   CURL* h = easy.get();
   CURLcode rc = CURLE_OK;
@@ -320,7 +322,17 @@ Result<std::string> FetchBody(const Request& request) {
   if (transfer.headersTooLarge) return Fail("The answer's headers are too large");
   if (transfer.bodyTooLarge) return Fail(bodyTooLargeError(request.maxBytes, transfer.contentEncoded));
   if (transfer.outOfMemory) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
-  if (rc != CURLE_OK) return transferError(rc, errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
+  if (rc != CURLE_OK) {
+    auto failure = transferError(curl, rc, errorText[0] != '\0' ? errorText : curl.easy_strerror(rc));
+    // A proxy that refused the tunnel (407, 403) answers the same way next
+    // time; one that could not reach the service (502, 503, 504) may not.
+    long proxyStatus = 0;
+    if (curl.easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &proxyStatus) == CURLE_OK && proxyStatus >= 300) {
+      const bool passing = proxyStatus == 408 || proxyStatus == 429 || (proxyStatus >= 502 && proxyStatus <= 504);
+      failure.error().kind = passing ? ErrorKind::Transient : ErrorKind::Other;
+    }
+    return failure;
+  }
   long status = 0;
   curl.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) return statusError(status, std::move(transfer.retryAfter));

@@ -142,6 +142,8 @@ TEST_F(TransportTest, TellsWhatKindOfFailureItWas) {
     EXPECT_EQ(body.error().kind, row.kind) << row.name << ": " << body.error().text;
     EXPECT_EQ(body.error().httpStatus, row.status) << row.name;
     EXPECT_EQ(body.error().retryAfter, row.retryAfter) << row.name;
+    const bool fromTheTransfer = row.kind == ErrorKind::Transient || row.kind == ErrorKind::Certificate;
+    EXPECT_EQ(body.error().reason.empty(), !fromTheTransfer) << row.name << ": " << body.error().reason;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,7 +105,7 @@ TEST_F(PullTest, WritesEachPlatformsLayoutOverOneConnection) {
   for (const auto& row : rows) {
     conf::ResetInstanceForTesting();
     configure(row.platform, row.translationsPath, shopLanguages());
-    auto status = Pull({}, base());
+    auto status = Pull({}, {}, base());
     ASSERT_TRUE(status) << row.platform << ": " << status.error().text;
     for (const char* file : {row.mainFile, row.otherFile}) {
       ASSERT_TRUE(fs::is_regular_file(file)) << file;
@@ -124,7 +125,7 @@ TEST_F(PullTest, WritesEachPlatformsLayoutOverOneConnection) {
 TEST_F(PullTest, StopsAtTheFirstFailingLanguage) {
   configure("json", "locales/", shopLanguages());
   sandbox().AddRule(R"({"path": ")" + exportPath("fr", "json") + R"(", "status": 500})");
-  auto status = Pull({}, base());
+  auto status = Pull({}, {}, base());
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().text, "Unexpected status code: 500");
   EXPECT_TRUE(fs::is_regular_file("locales/en.json")) << "the first language's file stays";
@@ -149,7 +150,7 @@ TEST_F(PullTest, ReportsProgressAndEachFileWrittenOrLeftUnchanged) {
     heard.push_back("wrote " + std::string(path));
     return {};
   };
-  ASSERT_TRUE(Pull(report, base()));
+  ASSERT_TRUE(Pull({}, report, base()));
   EXPECT_EQ(heard, (std::vector<std::string>{"1/3 en", "wrote res/values/strings.xml", "2/3 fr",
                                              "wrote res/values-fr/strings.xml", "3/3 de",
                                              "wrote res/values-de/strings.xml"}));
@@ -166,7 +167,7 @@ TEST_F(PullTest, ReportsProgressAndEachFileWrittenOrLeftUnchanged) {
     heard.push_back("kept " + std::string(path));
     return {};
   };
-  ASSERT_TRUE(Pull(report, base()));
+  ASSERT_TRUE(Pull({}, report, base()));
   EXPECT_EQ(heard, (std::vector<std::string>{"1/3 en", "wrote res/values/strings.xml", "2/3 fr",
                                              "kept res/values-fr/strings.xml", "3/3 de",
                                              "kept res/values-de/strings.xml"}));
@@ -190,7 +191,7 @@ TEST_F(PullTest, ReportsProgressAndEachFileWrittenOrLeftUnchanged) {
     sandbox().ClearLog();
     report.Written = failing("wrote ");
     report.Unchanged = failing("kept ");
-    auto status = Pull(report, base());
+    auto status = Pull({}, report, base());
     ASSERT_FALSE(status) << row.heard;
     EXPECT_EQ(status.error().text, "no one listens");
     EXPECT_EQ(heard, (std::vector<std::string>{"1/3 en", row.heard}));
@@ -198,11 +199,46 @@ TEST_F(PullTest, ReportsProgressAndEachFileWrittenOrLeftUnchanged) {
   }
 }
 
+// The options choose the languages (in vexlat.json's order), try a request
+// again as their policy says, and in a dry run judge each file without writing.
+TEST_F(PullTest, FollowsItsOptions) {
+  configure("android", "res/", shopLanguages());
+  sandbox().AddRule(R"({"path": ")" + exportPath("de", "android") +
+                    R"(", "status": 503, "times": 1, "headers": {"Retry-After": "0"}})");
+  std::vector<std::string> heard;
+  PullReport report;
+  report.Progress = [&](std::size_t index, std::size_t count, std::string_view code) {
+    heard.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + std::string(code));
+  };
+  report.Retrying = [&](std::string_view code, const Error& failure, int next, int most, std::chrono::milliseconds) {
+    heard.push_back("again " + std::string(code) + " " + std::to_string(failure.httpStatus) + " " +
+                    std::to_string(next) + "/" + std::to_string(most));
+  };
+  report.Placed = [&](std::string_view path) { heard.push_back("placed " + std::string(path)); };
+  report.Written = [&](std::string_view path) -> Status {
+    heard.push_back("judged " + std::string(path));
+    return {};
+  };
+  const PullOptions dryRun{.languages = {"de", "en"}, .retry = {.retries = 1}, .dryRun = true};
+  ASSERT_TRUE(Pull(dryRun, report, base()));
+  EXPECT_EQ(heard, (std::vector<std::string>{"1/2 en", "placed res/values/strings.xml",
+                                             "judged res/values/strings.xml", "2/2 de", "again de 503 2/2",
+                                             "placed res/values-de/strings.xml", "judged res/values-de/strings.xml"}));
+  EXPECT_FALSE(fs::exists("res")) << "a dry run makes nothing, not even a folder";
+
+  // A code that vexlat.json lacks ends the pull before any request.
+  sandbox().ClearLog();
+  auto unknown = Pull({.languages = {"fr", "xx"}}, {}, base());
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().text, "vexlat.json lists no language \"xx\"");
+  EXPECT_TRUE(sandbox().Log().empty());
+}
+
 TEST_F(PullTest, RequestsNothingWithoutLanguages) {
   configure("json", "locales/", {});
-  EXPECT_TRUE(Pull({}, base()));
+  EXPECT_TRUE(Pull({}, {}, base()));
   conf::SetLanguages(std::nullopt);
-  EXPECT_TRUE(Pull({}, base()));
+  EXPECT_TRUE(Pull({}, {}, base()));
   EXPECT_TRUE(sandbox().Log().empty());
   EXPECT_FALSE(fs::exists("locales"));
 }
@@ -212,7 +248,7 @@ TEST_F(PullTest, RefusesFileNamesThatLeaveTheTranslationsFolder) {
     conf::ResetInstanceForTesting();
     configure("json", "locales/", {{"en", "English", true}});
     serveFile("en", "json", std::string(R"({"filename": ")") + name + R"(", "base64": "aGVsbG8="})");
-    auto status = Pull({}, base());
+    auto status = Pull({}, {}, base());
     ASSERT_FALSE(status) << name;
     EXPECT_NE(status.error().text.find(std::string("\"") + name + "\""), std::string::npos) << status.error().text;
     sandbox().ClearRules();
@@ -253,7 +289,7 @@ TEST_F(PullTest, WritesThroughThePathThatWasChecked) {
     conf::ResetInstanceForTesting();
     configure("json", "locales/", {{"fr", "French", false}});
     serveFile("fr", "json", std::string(R"({"filename": ")") + row.filename + R"(", "base64": "aGVsbG8="})");
-    auto status = Pull({}, base());
+    auto status = Pull({}, {}, base());
     ASSERT_FALSE(status) << row.filename;
     EXPECT_EQ(status.error().text, row.error);
     EXPECT_FALSE(fs::exists(row.notWritten)) << row.filename;
@@ -271,7 +307,7 @@ TEST_F(PullTest, NeverWritesVersionControlDataOrTheConfiguration) {
     conf::ResetInstanceForTesting();
     configure("json", "./", {{"en", "English", true}, {"fr", "French", false}});
     serveFile("en", "json", std::string(R"({"filename": ")") + name + R"(", "base64": "W2NvcmVdCnBhZ2VyPXg="})");
-    auto status = Pull({}, base());
+    auto status = Pull({}, {}, base());
     ASSERT_FALSE(status) << name;
     EXPECT_NE(status.error().text.find("Refusing to write the file"), std::string::npos) << status.error().text;
     EXPECT_EQ(sandbox().Log().size(), 1u) << name << ": the next language is not requested";
@@ -284,7 +320,7 @@ TEST_F(PullTest, NeverWritesVersionControlDataOrTheConfiguration) {
     conf::ResetInstanceForTesting();
     configure("json", path, {{"en", "English", true}});
     serveFile("en", "json", R"({"filename": "vexlat.json", "base64": "W10="})");
-    auto status = Pull({}, base());
+    auto status = Pull({}, {}, base());
     ASSERT_FALSE(status) << path;
     EXPECT_EQ(status.error().text,
               "Refusing to write the file \"vexlat.json\": it would replace the configuration file vexlat.json");
@@ -354,7 +390,7 @@ TEST_F(PullTest, RefusesHostileAnswersAndCreatesNothing) {
     conf::ResetInstanceForTesting();
     configure(row.platform, row.translationsPath, {{"en", "English", true}, {"fr", "French", false}});
     serveFile("en", row.platform, std::string(R"({"filename": ")") + row.filename + R"(", "base64": "aGVsbG8="})");
-    auto status = Pull({}, base());
+    auto status = Pull({}, {}, base());
     const std::string what = std::string(row.translationsPath) + " + " + row.filename;
     ASSERT_FALSE(status) << what;
     EXPECT_EQ(status.error().text, "Refusing to write the file \"" + std::string(row.filename) + "\": " + row.why)
@@ -369,26 +405,26 @@ TEST_F(PullTest, RefusesAnAbsoluteNameUnderAnEmptyTranslationsPath) {
   configure("json", "", {{"en", "English", true}});
   const std::string absolute = scratch_.Path() + "/absolute.json";
   serveFile("en", "json", R"({"filename": ")" + absolute + R"(", "base64": "aGVsbG8="})");
-  ASSERT_FALSE(Pull({}, base()));
+  ASSERT_FALSE(Pull({}, {}, base()));
   EXPECT_FALSE(fs::exists(absolute));
 }
 
 TEST_F(PullTest, WritesSubfoldersOfTheFileName) {
   configure("android", "res/", {{"fr", "French", false}});
   serveFile("fr", "android", R"({"filename": "sub/strings.xml", "base64": "PHJlc291cmNlcy8+"})");
-  ASSERT_TRUE(Pull({}, base()));
+  ASSERT_TRUE(Pull({}, {}, base()));
   EXPECT_EQ(readFile("res/values-fr/sub/strings.xml"), "<resources/>");
 }
 
 TEST_F(PullTest, StopsOnANullFileOrAnEmptyContent) {
   configure("json", "locales/", {{"en", "English", true}, {"fr", "French", false}});
   serveFile("en", "json", "null");
-  EXPECT_FALSE(Pull({}, base()));
+  EXPECT_FALSE(Pull({}, {}, base()));
   EXPECT_EQ(sandbox().Log().size(), 1u);
 
   sandbox().ClearRules();
   serveFile("en", "json", R"({"filename": "en.json", "base64": ""})");
-  auto status = Pull({}, base());
+  auto status = Pull({}, {}, base());
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().text, "empty base64 input");
   EXPECT_FALSE(fs::exists("locales/en.json"));
@@ -397,7 +433,7 @@ TEST_F(PullTest, StopsOnANullFileOrAnEmptyContent) {
 
 TEST_F(PullTest, FailsWithTheConfigurationsError) {
   std::ofstream("vexlat.json") << "[]";
-  auto status = Pull({}, base());
+  auto status = Pull({}, {}, base());
   ASSERT_FALSE(status);
   EXPECT_TRUE(sandbox().Log().empty());
 }
@@ -446,7 +482,7 @@ TEST_F(FetchTest, LimitedKeyIsForbiddenToExportOneProject) {
   conf::SetPlatform("json");
   conf::SetTranslationsPath("locales/");
   conf::SetLanguages(std::vector<domain::Language>{{"en", "English", true}});
-  auto status = Pull({}, base());
+  auto status = Pull({}, {}, base());
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().text, "Forbidden status code: 403");
 }

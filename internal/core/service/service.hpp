@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,23 +16,48 @@ namespace vexlat::service {
 // Each operation takes the service's address last: tests and benchmarks pass
 // another than the compiled-in one (the local sandbox, a local server).
 Result<domain::Version> GetLatestVersion(std::string_view baseUrl = network::BaseURL);
+// The same, with its attempts as the caller sets them.
+Result<domain::Version> GetLatestVersion(const network::Attempts& attempts,
+                                         std::string_view baseUrl = network::BaseURL);
 Result<std::vector<domain::Project>> GetProjects(std::string_view baseUrl = network::BaseURL);
 Result<std::vector<domain::Platform>> GetPlatforms(std::string_view baseUrl = network::BaseURL);
+
+// How a pull goes about it. The default is the interface's: every language,
+// one attempt per request within the usual limit, files written.
+struct PullOptions {
+  // The codes of vexlat.json's languages to pull (in vexlat.json's order
+  // whatever the order here); empty: all of them. A code it lacks is an error.
+  std::vector<std::string> languages;
+  network::RetryPolicy retry{.retries = 0};
+  // Each attempt's limit.
+  std::chrono::milliseconds timeout = network::RequestTimeLimit;
+  // Fetched and judged as in a pull, but nothing is written or made.
+  bool dryRun = false;
+};
 
 // What a pull tells its caller as it goes; any part may be left empty.
 struct PullReport {
   // Before a language is requested: its place in the list (from 1), the list's length and its code.
   std::function<void(std::size_t index, std::size_t count, std::string_view code)> Progress;
-  // After a file was written, with the path it was written to: the containing
-  // folder as the user wrote it, then the cleaned path below it. An error ends
-  // the pull with it, as a failed write would.
+  // Before waiting to try a language's request again: the failure, the attempt
+  // that follows (2 for the first retry), the most attempts and the wait.
+  std::function<void(std::string_view code, const Error& failure, int nextAttempt, int maxAttempts,
+                     std::chrono::milliseconds wait)>
+      Retrying;
+  // Once the guard has placed a language's file, before it is written: the
+  // path it lands at, as Written names it.
+  std::function<void(std::string_view path)> Placed;
+  // After a file was written (in a dry run, once it was judged), with the path
+  // it was written to: the containing folder as the user wrote it, then the
+  // cleaned path below it. An error ends the pull with it, as a failed write would.
   std::function<Status(std::string_view path)> Written;
   // Instead of Written, when the file already held the bytes and was left as
   // it was; the same path, and an error ends the pull as well.
   std::function<Status(std::string_view path)> Unchanged;
 };
 
-// Downloads and writes every configured language's file; stops at the first error.
-Status Pull(const PullReport& report = {}, std::string_view baseUrl = network::BaseURL);
+// Downloads and writes every chosen language's file; stops at the first error.
+Status Pull(const PullOptions& options = {}, const PullReport& report = {},
+            std::string_view baseUrl = network::BaseURL);
 
 }  // namespace vexlat::service
