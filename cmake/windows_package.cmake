@@ -10,11 +10,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/windows/README.txt DESTINATION .)
 
-# The notices: curl and utf8proc from their sources, nlohmann/json and the
+# The notices: curl, zlib, nghttp2 and utf8proc from their sources, nlohmann/json and the
 # mingw-w64 runtime (its C runtime and winpthreads, and GCC's libgcc and
 # libstdc++, all linked statically) from Debian's copyright files.
 set(vexlat_notices
     "curl.txt=${vexlat_curl_source}/COPYING"
+    "zlib.txt=${vexlat_zlib_source}/LICENSE"
+    "nghttp2.txt=${vexlat_nghttp2_source}/COPYING"
     "utf8proc.txt=${vexlat_utf8proc_source}/LICENSE.md"
     "nlohmann-json.txt=/usr/share/doc/nlohmann-json3-dev/copyright"
     "mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright"

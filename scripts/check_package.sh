@@ -44,6 +44,12 @@ newest_glibc=$(objdump -T "$work/root/usr/bin/vexlat" | grep -o 'GLIBC_[0-9][0-9
 [ "$(printf '%s\n' "$newest_glibc" "$oldest_glibc" | sort -V | tail -1)" = "$oldest_glibc" ] ||
   fail "the packaged binary needs glibc $newest_glibc, newer than $oldest_glibc: $(objdump -T "$work/root/usr/bin/vexlat" | grep -F "GLIBC_$newest_glibc" | awk '{print $NF}' | tr '\n' ' ')"
 echo "   newest glibc symbol version: $newest_glibc (at most $oldest_glibc)"
+# The dynamic loader maps nothing but the C library at start: utf8proc and the
+# C++ runtime are linked in, the maths library is not used, libcurl is opened later.
+needed=$(objdump -p "$work/root/usr/bin/vexlat" | awk '$1 == "NEEDED" {print $2}' | grep -v '^ld-linux' | sort | tr '\n' ' ')
+[ "$needed" = "libc.so.6 " ] || fail "the packaged binary needs shared libraries beyond libc: $needed"
+dpkg-deb -f "$deb" Depends | grep -q libutf8proc && fail "Depends names libutf8proc, which is linked in"
+echo "   shared libraries needed: $needed"
 got=$("$work/root/usr/bin/vexlat" -version) || fail "the unpacked vexlat -version failed"
 [ "$got" = "$version" ] || fail "the unpacked vexlat -version printed '$got', not '$version'"
 echo "   unpacked vexlat -version: $got"

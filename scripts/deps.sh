@@ -37,11 +37,12 @@ vexlat_bench_packages=(
 # and ccache, through which the lane's second build (the same sources against
 # the sandbox's address) reuses the first one's objects.
 vexlat_windows_packages=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev libgtest-dev ccache
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev libgtest-dev ccache
 )
 # Sources the Windows build compiles itself, as Debian serves them now: curl
-# (its DLL with Schannel) and utf8proc (whose -dev package has headers only).
-vexlat_windows_sources=(curl utf8proc)
+# (its DLL with Schannel), zlib and nghttp2 (linked into that DLL, for compressed
+# answers and HTTP/2) and utf8proc (built with the same compiler as the program).
+vexlat_windows_sources=(curl zlib nghttp2 utf8proc)
 
 # How long apt-get waits for a package lock held by another job (an unattended
 # upgrade, a second build) before giving up.
@@ -137,34 +138,61 @@ vexlat_ensure_deb_src() {
 # Fetches the source Debian serves now for each package, unless the cache
 # already holds that upstream version (a new Debian revision alone does not
 # fetch again: the build takes upstream's files, patched as Debian patches them).
+# The newest version apt knows is tried first, then older ones: a mirror may list
+# a security update whose files it does not carry.
 vexlat_fetch_sources() {
   local cache
   cache=$(vexlat_source_cache)
   mkdir -p "$cache"
-  local package version upstream dir
+  local package versions version
   for package in "$@"; do
-    version=$(apt-cache showsrc "$package" 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
-    if [ -z "$version" ]; then
+    versions=$(vexlat_source_versions "$package")
+    if [ -z "$versions" ]; then
       vexlat_apt_get update -qq
-      version=$(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -V | tail -1)
+      versions=$(vexlat_source_versions "$package")
     fi
-    [ -n "$version" ] || { echo "apt knows no source package $package" >&2; return 1; }
-    upstream=${version#*:}
-    upstream=${upstream%-*}
-    dir="$cache/$package-$upstream"
-    if [ ! -f "$dir/.vexlat-fetched" ]; then
-      echo "Fetching the source of $package $upstream (Debian $version)"
-      local work
-      work=$(mktemp -d "$cache/.fetch.XXXXXX")
-      chmod 755 "$work"  # apt fetches as its own user where it can
-      (cd "$work" && vexlat_apt_get source -qq "$package=$version")
-      rm -rf "$dir"
-      mv "$work/$package-$upstream" "$dir"
-      rm -rf "$work"
-      echo "$version" >"$dir/.vexlat-fetched"
+    [ -n "$versions" ] || { echo "apt knows no source package $package: is a deb-src entry configured?" >&2; return 1; }
+    local fetched=""
+    for version in $versions; do
+      if vexlat_fetch_source "$cache" "$package" "$version"; then
+        fetched=1
+        break
+      fi
+    done
+    if [ -z "$fetched" ]; then
+      echo "The source of $package could not be fetched with apt-get source (tried $(echo $versions)):" \
+        "the Windows build needs it; check the deb-src entries of apt's sources" >&2
+      return 1
     fi
-    ln -sfn "$package-$upstream" "$cache/$package"
   done
+}
+
+# The versions of a source package apt knows, newest first.
+vexlat_source_versions() {
+  apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -Vru
+}
+
+# One version of a package into the cache (unless its upstream version is
+# there), and the package's link pointed at it.
+vexlat_fetch_source() {
+  local cache=$1 package=$2 version=$3 upstream dir work
+  upstream=${version#*:}
+  upstream=${upstream%-*}
+  dir="$cache/$package-$upstream"
+  if [ ! -f "$dir/.vexlat-fetched" ]; then
+    echo "Fetching the source of $package $upstream (Debian $version)"
+    work=$(mktemp -d "$cache/.fetch.XXXXXX")
+    chmod 755 "$work"  # apt fetches as its own user where it can
+    if ! (cd "$work" && vexlat_apt_get source -qq "$package=$version") || [ ! -d "$work/$package-$upstream" ]; then
+      rm -rf "$work"
+      return 1
+    fi
+    rm -rf "$dir"
+    mv "$work/$package-$upstream" "$dir"
+    rm -rf "$work"
+    echo "$version" >"$dir/.vexlat-fetched"
+  fi
+  ln -sfn "$package-$upstream" "$cache/$package"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

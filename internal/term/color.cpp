@@ -6,9 +6,10 @@
 #include <array>
 #include <atomic>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "internal/term/srgb.hpp"
 
 namespace term {
 namespace {
@@ -25,11 +26,9 @@ struct Luv {
   double l = 0, u = 0, v = 0;
 };
 
-// sRGB companding and the D65 white point, as the usual colour libraries define them.
+// The D65 white point, as the usual colour libraries define it (their sRGB
+// companding is in srgb.hpp).
 constexpr double kWhite[3] = {0.95047, 1.00000, 1.08883};
-
-double linearize(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-double delinearize(double v) { return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055; }
 
 void xyzToUv(double x, double y, double z, double& u, double& v) {
   double denom = x + 15.0 * y + 3.0 * z;
@@ -42,7 +41,7 @@ void xyzToUv(double x, double y, double z, double& u, double& v) {
 }
 
 Luv toLuv(Rgb c) {
-  double r = linearize(c.r / 255.0), g = linearize(c.g / 255.0), b = linearize(c.b / 255.0);
+  double r = LinearizeByte(c.r), g = LinearizeByte(c.g), b = LinearizeByte(c.b);
   double x = 0.41239079926595948 * r + 0.35758433938387796 * g + 0.18048078840183429 * b;
   double y = 0.21263900587151036 * r + 0.71516867876775593 * g + 0.072192315360733715 * b;
   double z = 0.019330818715591851 * r + 0.11919477979462599 * g + 0.95053215224966058 * b;
@@ -51,7 +50,7 @@ Luv toLuv(Rgb c) {
   if (yr <= 6.0 / 29.0 * 6.0 / 29.0 * 6.0 / 29.0) {
     out.l = yr * 29.0 / 3.0 * 29.0 / 3.0 * 29.0 / 3.0 / 100.0;
   } else {
-    out.l = 1.16 * std::cbrt(yr) - 0.16;
+    out.l = 1.16 * CubeRoot(yr) - 0.16;
   }
   double ubis = 0, vbis = 0, un = 0, vn = 0;
   xyzToUv(x, y, z, ubis, vbis);
@@ -59,11 +58,6 @@ Luv toLuv(Rgb c) {
   out.u = 13.0 * out.l * (ubis - un);
   out.v = 13.0 * out.l * (vbis - vn);
   return out;
-}
-
-int toByte(double v) {
-  v = std::clamp(v, 0.0, 1.0);
-  return static_cast<int>(v * 255.0 + 0.5);
 }
 
 Rgb fromLuv(Luv c) {
@@ -88,7 +82,7 @@ Rgb fromLuv(Luv c) {
   double r = 3.2409699419045214 * x - 1.5373831775700935 * y - 0.49861076029300328 * z;
   double g = -0.96924363628087983 * x + 1.8759675015077207 * y + 0.041555057407175613 * z;
   double b = 0.055630079696993609 * x - 0.20397695888897657 * y + 1.0569715142428786 * z;
-  return Rgb{toByte(delinearize(r)), toByte(delinearize(g)), toByte(delinearize(b))};
+  return Rgb{DelinearizeToByte(r), DelinearizeToByte(g), DelinearizeToByte(b)};
 }
 
 // Plain RGB distance: it keeps the hue of saturated colours, which a
@@ -200,8 +194,10 @@ Rgb BlendLuv(Rgb a, Rgb b, double t) {
   return fromLuv(Luv{la.l + t * (lb.l - la.l), la.u + t * (lb.u - la.u), la.v + t * (lb.v - la.v)});
 }
 
-ColorProfile DetectColorProfile(int fd) {
-  if (!isatty(fd)) return ColorProfile::NoColor;
+ColorProfile DetectColorProfile(int fd) { return ColorProfileOf(isatty(fd) != 0); }
+
+ColorProfile ColorProfileOf(bool isTerminal) {
+  if (!isTerminal) return ColorProfile::NoColor;
   std::string_view termName = env("TERM");
   if (termName == "dumb") return ColorProfile::NoColor;
   // NO_COLOR asks for no colour, not for no attributes: a cursor drawn in

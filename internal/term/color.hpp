@@ -13,6 +13,8 @@ enum class ColorProfile { NoColor, Monochrome, Ansi16, Ansi256, TrueColor };
 
 // The profile of the terminal behind `fd`, from isatty, NO_COLOR, TERM and COLORTERM.
 ColorProfile DetectColorProfile(int fd);
+// The same for an output already known to be a terminal or not.
+ColorProfile ColorProfileOf(bool isTerminal);
 // The profile views are drawn for: the one a session chose for its output
 // (UseOutputColorProfile), else standard output's, detected on first use.
 ColorProfile OutputColorProfile();

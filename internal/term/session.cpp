@@ -18,7 +18,7 @@ std::expected<std::unique_ptr<Session>, std::string> Session::Open(const Program
   session->wake_ = &wake;
   session->outputIsTerminal_ = session->terminal_.OutputIsTerminal();
   // Views are drawn for the terminal they go to, which need not be standard output.
-  UseOutputColorProfile(DetectColorProfile(session->terminal_.OutputFd()));
+  UseOutputColorProfile(ColorProfileOf(session->outputIsTerminal_));
   if (auto size = session->terminal_.Size()) session->renderer_.Resize(size->width, size->height);
   return session;
 }

@@ -46,7 +46,8 @@ class TerminalGuard {
   bool OutputIsTerminal() const;
   std::optional<WindowSizeMsg> Size() const;
 
-  // Writes all of `bytes`; the reason when that failed.
+  // Writes all of `bytes`, the first time after the set-up sequences (hidden
+  // cursor, bracketed paste) that Open leaves to it; the reason when that failed.
   std::optional<std::string> Write(std::string_view bytes) const;
 
   // Sleeps until input (when `readInput`), `wake`, a signal or control event,

@@ -32,6 +32,7 @@ struct TerminalGuard::State {
   bool active = false;
   bool inputIsTerminal = false;  // as found at Open: a hung-up terminal no longer says so
   bool outputIsTerminal = false;
+  bool setupPending = false;  // the set-up sequences go out with the first write
   termios saved{};
 };
 
@@ -172,18 +173,21 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
   State& t = *state_;
   if (!t.signals.Ok()) return std::string("could not set up signal handling");
   t.outputFd = outputFd;
+  // The input's modes are read once: reading them is also what tells a
+  // terminal (isatty would read them again).
   if (inputFd >= 0) {
     t.inputFd = inputFd;
-  } else if (isatty(STDIN_FILENO)) {
+    t.inputIsTerminal = tcgetattr(t.inputFd, &t.saved) == 0;
+  } else if (tcgetattr(STDIN_FILENO, &t.saved) == 0) {
     t.inputFd = STDIN_FILENO;
+    t.inputIsTerminal = true;
   } else {
     t.inputFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (t.inputFd < 0) return errnoText("could not open a new TTY");
     t.ownsInput = true;
+    t.inputIsTerminal = tcgetattr(t.inputFd, &t.saved) == 0;
   }
-  t.inputIsTerminal = isatty(t.inputFd) != 0;
   if (t.inputIsTerminal) {
-    if (tcgetattr(t.inputFd, &t.saved) != 0) return errnoText("could not read the terminal mode");
     termios raw = t.saved;
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
@@ -194,7 +198,7 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
   t.outputIsTerminal = isatty(t.outputFd) != 0;
   t.active = true;
   armCrashRestore(t.inputFd, t.outputFd, t.rawMode, t.saved);
-  writeAll(t.outputFd, kTerminalSetup.data(), kTerminalSetup.size());
+  t.setupPending = true;
   return std::nullopt;
 }
 
@@ -230,7 +234,18 @@ bool TerminalGuard::InputIsTerminal() const { return state_->inputIsTerminal; }
 bool TerminalGuard::OutputIsTerminal() const { return state_->outputIsTerminal; }
 
 std::optional<std::string> TerminalGuard::Write(std::string_view bytes) const {
-  if (writeAll(state_->outputFd, bytes.data(), bytes.size())) return std::nullopt;
+  State& t = *state_;
+  bool written = false;
+  if (t.setupPending) {
+    // One write for the set-up and the first frame: the terminal shows both at once.
+    t.setupPending = false;
+    std::string first(kTerminalSetup);
+    first += bytes;
+    written = writeAll(t.outputFd, first.data(), first.size());
+  } else {
+    written = writeAll(t.outputFd, bytes.data(), bytes.size());
+  }
+  if (written) return std::nullopt;
   return std::string(std::strerror(errno));
 }
 

@@ -56,6 +56,7 @@ struct TerminalGuard::State {
   bool ownsInput = false;
   bool outputIsConsole = false;
   bool active = false;
+  bool setupPending = false;  // the set-up sequences go out with the first write
   SavedConsole saved;
   ConsoleInputTranslator translator;
 };
@@ -139,10 +140,16 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info) {
   return previousFilter != nullptr ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
 }
 
+// The previous handler ends the process itself; abort only stands in for a
+// missing one. Kept off a path that always ends in abort: mingw g++ 12, with
+// -fstack-clash-protection, fails on a function it finds never returns.
 void onTerminate() {
   restoreFromCrash();
   RunExitHook();
-  if (previousTerminate) previousTerminate();
+  if (previousTerminate != nullptr) {
+    previousTerminate();
+    return;
+  }
   std::abort();
 }
 
@@ -276,7 +283,7 @@ std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
   }
   t.active = true;
   armCrashRestore(t);
-  writeAll(t.output, kTerminalSetup.data(), kTerminalSetup.size());
+  t.setupPending = true;
   return std::nullopt;
 }
 
@@ -318,7 +325,18 @@ bool TerminalGuard::InputIsTerminal() const { return true; }  // Open refuses an
 bool TerminalGuard::OutputIsTerminal() const { return state_->outputIsConsole; }
 
 std::optional<std::string> TerminalGuard::Write(std::string_view bytes) const {
-  if (writeAll(state_->output, bytes.data(), bytes.size())) return std::nullopt;
+  State& t = *state_;
+  bool written = false;
+  if (t.setupPending) {
+    // One write for the set-up and the first frame: the console shows both at once.
+    t.setupPending = false;
+    std::string first(kTerminalSetup);
+    first += bytes;
+    written = writeAll(t.output, first.data(), first.size());
+  } else {
+    written = writeAll(t.output, bytes.data(), bytes.size());
+  }
+  if (written) return std::nullopt;
   return systemText(GetLastError());
 }
 

@@ -25,15 +25,32 @@ std::size_t decode(std::string_view text, std::size_t pos, char32_t& cp) {
 
 bool isRegionalIndicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
 
-// Calls fn(text, isEscape) for every escape sequence and grapheme cluster in
-// order; a fn that returns bool stops the walk by returning false.
+bool isPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
+
+// What a piece of text is: an escape sequence, one grapheme cluster, or a run
+// of printable ASCII characters, each of which is a cluster one cell wide.
+enum class Piece { Escape, Cluster, Ascii };
+
+// The printable ASCII characters from `pos` on that are clusters of their own:
+// one followed by a non-ASCII byte may take a combining mark, so it is left to
+// the cluster walk. The common case of a screen's text, measured by its length
+// without decoding it.
+std::size_t asciiRun(std::string_view text, std::size_t pos) {
+  std::size_t end = pos;
+  while (end < text.size() && isPrintableAscii(text[end])) ++end;
+  if (end < text.size() && end > pos && static_cast<unsigned char>(text[end]) >= 0x80) --end;
+  return end - pos;
+}
+
+// Calls fn(text, piece) for every escape sequence, run of ASCII and grapheme
+// cluster in order; a fn that returns bool stops the walk by returning false.
 template <class Fn>
 void forEachPiece(std::string_view text, Fn&& fn) {
-  auto call = [&fn](std::string_view piece, bool escape) {
-    if constexpr (std::is_same_v<std::invoke_result_t<Fn&, std::string_view, bool>, bool>) {
-      return fn(piece, escape);
+  auto call = [&fn](std::string_view text, Piece piece) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Fn&, std::string_view, Piece>, bool>) {
+      return fn(text, piece);
     } else {
-      fn(piece, escape);
+      fn(text, piece);
       return true;
     }
   };
@@ -42,8 +59,13 @@ void forEachPiece(std::string_view text, Fn&& fn) {
     if (text[pos] == kEsc) {
       std::size_t len = EscapeLength(text.substr(pos));
       if (len == 0) len = text.size() - pos;  // an unfinished sequence swallows the rest
-      if (!call(text.substr(pos, len), true)) return;
+      if (!call(text.substr(pos, len), Piece::Escape)) return;
       pos += len;
+      continue;
+    }
+    if (const std::size_t run = asciiRun(text, pos); run > 0) {
+      if (!call(text.substr(pos, run), Piece::Ascii)) return;
+      pos += run;
       continue;
     }
     std::size_t start = pos;
@@ -60,7 +82,7 @@ void forEachPiece(std::string_view text, Fn&& fn) {
       pos += n;
       prev = next;
     }
-    if (!call(text.substr(start, pos - start), false)) return;
+    if (!call(text.substr(start, pos - start), Piece::Cluster)) return;
   }
 }
 
@@ -110,8 +132,9 @@ int ClusterWidth(std::string_view cluster) {
 
 int StringWidth(std::string_view text) {
   int width = 0;
-  forEachPiece(text, [&](std::string_view piece, bool escape) {
-    if (!escape) width += ClusterWidth(piece);
+  forEachPiece(text, [&](std::string_view piece, Piece kind) {
+    if (kind == Piece::Ascii) width += static_cast<int>(piece.size());
+    if (kind == Piece::Cluster) width += ClusterWidth(piece);
   });
   return width;
 }
@@ -121,15 +144,20 @@ std::string TruncateToWidth(std::string_view line, int width) {
   out.reserve(line.size());
   int used = 0;
   bool cut = false;
-  forEachPiece(line, [&](std::string_view piece, bool escape) {
-    if (escape) {
+  forEachPiece(line, [&](std::string_view piece, Piece kind) {
+    if (kind == Piece::Escape) {
       out.append(piece);
       return;
     }
     if (cut) return;
-    int w = ClusterWidth(piece);
+    const int w = kind == Piece::Ascii ? static_cast<int>(piece.size()) : ClusterWidth(piece);
     if (used + w > width) {
       cut = true;
+      // A run of ASCII is cut inside: each of its characters is a cluster.
+      if (kind == Piece::Ascii && used < width) {
+        out.append(piece.substr(0, static_cast<std::size_t>(width - used)));
+        used = width;
+      }
       return;
     }
     used += w;
@@ -141,8 +169,12 @@ std::string TruncateToWidth(std::string_view line, int width) {
 std::vector<std::string> SplitClusters(std::string_view text, std::size_t limit) {
   std::vector<std::string> out;
   if (limit == 0) return out;
-  forEachPiece(text, [&](std::string_view piece, bool escape) {
-    if (escape) return true;
+  forEachPiece(text, [&](std::string_view piece, Piece kind) {
+    if (kind == Piece::Escape) return true;
+    if (kind == Piece::Ascii) {
+      for (std::size_t i = 0; i < piece.size() && out.size() < limit; ++i) out.emplace_back(1, piece[i]);
+      return out.size() < limit;
+    }
     // Re-encode so that invalid bytes show as U+FFFD rather than raw garbage.
     std::string cluster;
     std::size_t pos = 0;

@@ -36,7 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"zwj_family", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 2},
                       WidthCase{"flag", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 2},
                       WidthCase{"control", "\t\x07", 0}, WidthCase{"block_chars", "\xE2\x96\x88\xE2\x96\x91", 2},
-                      WidthCase{"invalid_bytes", "a\xFF" "b", 3}),
+                      WidthCase{"invalid_bytes", "a\xFF" "b", 3},
+                      // ASCII runs are counted by length, but for a last character
+                      // that a combining mark or a joiner joins.
+                      WidthCase{"run_then_combining", "abce\xCC\x81" "d", 5},
+                      WidthCase{"run_then_zwj_emoji", "ab\xE2\x80\x8D\xF0\x9F\x91\xA8", 4},
+                      WidthCase{"run_then_wide", "ab\xE6\x97\xA5" "cd", 6},
+                      WidthCase{"runs_between_escapes", "\x1b[1mab\x1b[0m \x1b[7mc\x1b[0m", 4},
+                      WidthCase{"control_ends_run", "ab\tcd", 4}),
     vexlat::testsupport::CaseLabel{});
 
 struct CutCase {
@@ -61,12 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"wide_not_split", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 5, "\xE6\x97\xA5\xE6\x9C\xAC"},
                       CutCase{"escapes_after_cut_kept", "\x1b[1mabcdef\x1b[0m", 2, "\x1b[1mab\x1b[0m"},
                       CutCase{"emoji_fe0f_whole", "a\xE2\x9D\xA4\xEF\xB8\x8F" "b", 2, "a"},
-                      CutCase{"cluster_kept_whole", "e\xCC\x81" "x", 1, "e\xCC\x81"}),
+                      CutCase{"cluster_kept_whole", "e\xCC\x81" "x", 1, "e\xCC\x81"},
+                      CutCase{"run_cut_inside", "\x1b[1mabcdef\x1b[0mgh", 4, "\x1b[1mabcd\x1b[0m"},
+                      CutCase{"run_cut_before_its_combined_last", "abe\xCC\x81" "x", 3, "abe\xCC\x81"},
+                      CutCase{"run_then_wide_at_edge", "ab\xE6\x97\xA5", 3, "ab"}),
     vexlat::testsupport::CaseLabel{});
 
 TEST(SplitClusters, KeepsClustersAndReplacesInvalidBytes) {
   EXPECT_EQ(SplitClusters("ae\xCC\x81\xFF"), (std::vector<std::string>{"a", "e\xCC\x81", "\xEF\xBF\xBD"}));
   EXPECT_EQ(SplitClusters("\x1b[1mab"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(SplitClusters("abe\xCC\x81"), (std::vector<std::string>{"a", "b", "e\xCC\x81"}));
 }
 
 TEST(SplitClusters, StopsAtTheLimitWithTheLastClusterWhole) {
@@ -74,6 +85,7 @@ TEST(SplitClusters, StopsAtTheLimitWithTheLastClusterWhole) {
   EXPECT_EQ(SplitClusters("\x1b[1mab", 1), (std::vector<std::string>{"a"}));
   EXPECT_TRUE(SplitClusters("abc", 0).empty());
   EXPECT_EQ(SplitClusters("ab", 5).size(), 2u);
+  EXPECT_EQ(SplitClusters("abcdef", 3), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 }  // namespace

@@ -1,13 +1,22 @@
 #include "internal/widgets/progress.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "internal/term/color.hpp"
 #include "internal/term/width.hpp"
 
 namespace widgets {
+namespace {
+
+// std::round for a value from 0 to INT_MAX, halves up, without the maths
+// library: the part below the integer is exact to subtract.
+int roundHalfUp(double value) {
+  const int whole = static_cast<int>(value);
+  return value - whole >= 0.5 ? whole + 1 : whole;
+}
+
+}  // namespace
 
 Progress::Progress(int width, std::string fromColor, std::string toColor)
     : width_(width), from_(std::move(fromColor)), to_(std::move(toColor)) {}
@@ -23,8 +32,7 @@ std::string Progress::ViewAs(double fraction, term::ColorProfile profile) const 
   char percent[16];
   std::snprintf(percent, sizeof percent, " %3.0f%%", fraction * 100.0);
   const int cells = std::max(0, width_ - term::StringWidth(percent));
-  // std::round takes halves away from zero.
-  const int filled = std::clamp(static_cast<int>(std::round(cells * fraction)), 0, cells);
+  const int filled = std::clamp(roundHalfUp(cells * fraction), 0, cells);
 
   std::string out;
   auto from = term::ParseHexColor(from_);

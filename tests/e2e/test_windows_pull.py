@@ -79,6 +79,20 @@ def test_a_pull_writes_every_file_and_names_each_on_stdout(sandbox, workdir, win
     assert leftovers(workdir) == []
 
 
+def test_answers_come_gzip_compressed_and_decode(sandbox, workdir, wine_env):
+    # The DLL carries zlib: the pull asks for gzip, and every answer comes so.
+    write_conf(workdir, sandbox.demo_key, SHOP, "json")
+    status, out, err = run(["pull"], workdir, wine_env)
+    assert (status, err) == (0, "")
+    for relative, content in expected_files(SHOP, "json").items():
+        assert (workdir / relative).read_bytes() == content, relative
+    log = sandbox.log()
+    assert log
+    for entry in log:
+        assert "gzip" in entry["accept_encoding"], entry
+        assert entry["content_encoding"] == "gzip", entry
+
+
 @pytest.mark.parametrize("no_proxy, tunnelled", [(None, True), ("localhost", False)])
 def test_https_proxy_carries_the_pull_without_the_key_and_no_proxy_goes_around_it(
         sandbox, workdir, wine_env, no_proxy, tunnelled):

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "internal/core/file/base64.hpp"
 #include "internal/core/file/disk.hpp"
@@ -99,13 +100,14 @@ Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxByte
   if (**length > maxBytes) return Fail(tooLarge);
   std::string data;
   data.reserve(static_cast<std::size_t>(**length));
-  char buffer[65536];
+  // On the heap: mingw g++ 12 fails on a frame this large under -fstack-clash-protection.
+  std::vector<char> buffer(65536);
   // Stops as soon as more than the bound has arrived: the file grew since it was checked.
   while (data.size() <= maxBytes) {
     auto read = file->Read(buffer);
     if (!read) return std::unexpected(read.error());
     if (*read == 0) break;
-    data.append(buffer, *read);
+    data.append(buffer.data(), *read);
   }
   if (data.size() > maxBytes) return Fail(tooLarge);
   return data;

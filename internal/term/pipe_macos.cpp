@@ -5,6 +5,7 @@
 
 namespace term {
 
+// macOS has no pipe2: the flags are set on each end after the pipe is made.
 bool MakeNonBlockingPipe(int (&fds)[2]) {
   int made[2];
   if (pipe(made) != 0) return false;
