@@ -104,10 +104,18 @@ int RunHeadlessPull(const HeadlessOptions& options) {
   };
   // A reader that went away ends the pull: no one learns of later files. That
   // failure is the output's, not the language's: its line names no step.
-  report.Written = [outputOpen, &step](std::string_view path) -> Status {
-    Status written = outputOpen ? WriteTo(Stream::Output, writtenLine(path)) : StreamWasClosed(Stream::Output);
-    if (!written) step.clear();
-    return written;
+  // Standard output lists only the files written, for a script to act on.
+  std::size_t written = 0;
+  std::size_t unchanged = 0;
+  report.Written = [outputOpen, &step, &written](std::string_view path) -> Status {
+    ++written;
+    Status told = outputOpen ? WriteTo(Stream::Output, writtenLine(path)) : StreamWasClosed(Stream::Output);
+    if (!told) step.clear();
+    return told;
+  };
+  report.Unchanged = [&unchanged](std::string_view) -> Status {
+    ++unchanged;
+    return {};
   };
   // Many at once, the step under way is not the failure's: the pull names the failed language.
   report.Failing = [&step](std::string_view language, std::string_view path) {
@@ -122,6 +130,8 @@ int RunHeadlessPull(const HeadlessOptions& options) {
     tell(failureLines(step, pulled.error(), hints));
     return 1;
   }
+  // A dry run wrote nothing and compared nothing: it has no count to give.
+  if (!options.dryRun) tell(summaryLine(written, unchanged));
   return 0;
 }
 

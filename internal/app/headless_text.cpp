@@ -80,6 +80,12 @@ std::string progressLine(std::size_t index, std::size_t count, std::string_view 
 
 std::string writtenLine(std::string_view path) { return term::Printable(path) + "\n"; }
 
+std::string summaryLine(std::size_t written, std::size_t unchanged) {
+  const std::size_t count = written + unchanged;
+  return std::to_string(count) + (count == 1 ? " language: " : " languages: ") + std::to_string(written) +
+         " written, " + std::to_string(unchanged) + " unchanged\n";
+}
+
 std::string errorLine(std::string_view text) { return tui::texts::shownErrorText(text) + "\n"; }
 
 std::string languageStep(std::string_view code, std::string_view target) {

@@ -31,6 +31,10 @@ std::string progressLine(std::size_t index, std::size_t count, std::string_view 
 // The path of a file written, as one line that cannot drive a terminal.
 std::string writtenLine(std::string_view path);
 
+// Standard error's last line after a pull that succeeded:
+// "4 languages: 1 written, 3 unchanged".
+std::string summaryLine(std::size_t written, std::size_t unchanged);
+
 // An error as the error screen shows its text.
 std::string errorLine(std::string_view text);
 

@@ -37,6 +37,12 @@ USAGE = ("Usage of vexlat:\n  -version\n    \tprint version\n"
          "  -timeout seconds\n    \tthe time limit of each request (default 5)\n")
 
 
+def summary(written, unchanged=0):
+    """Standard error's last line after a headless pull that succeeded."""
+    count = written + unchanged
+    return f"{count} language{'' if count == 1 else 's'}: {written} written, {unchanged} unchanged\n"
+
+
 def pytest_configure(config):
     config.addinivalue_line("markers", "windows: runs vexlat.exe under wine (the Windows lane, pytest -m windows)")
 

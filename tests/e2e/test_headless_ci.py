@@ -10,7 +10,7 @@ import subprocess
 
 import pytest
 
-from conftest import BINARY, PROXY_PORT, write_conf
+from conftest import BINARY, PROXY_PORT, summary, write_conf
 
 SHOP = "prj-5f2a91"  # en (main), fr, de, es
 CODES = ["en", "fr", "de", "es"]
@@ -40,15 +40,15 @@ def refused_key(which):
 CASES = [
     dict(id="429-then-success",
          rules=[dict(path=EXPORT.format("fr"), status=429, times=1, headers=AGAIN)],
-         status=0, out=paths(CODES), err=retry("fr", 429, 2, 4),
+         status=0, out=paths(CODES), err=retry("fr", 429, 2, 4) + summary(4),
          exports=["en", "fr", "fr", "de", "es"], files=CODES),
     dict(id="503-once",
          rules=[dict(path=EXPORT.format("de"), status=503, times=1, headers=AGAIN)],
-         status=0, out=paths(CODES), err=retry("de", 503, 2, 4),
+         status=0, out=paths(CODES), err=retry("de", 503, 2, 4) + summary(4),
          exports=["en", "fr", "de", "de", "es"], files=CODES),
     dict(id="502-twice-with-two-retries",
          rules=[dict(path=EXPORT.format("fr"), status=502, times=2, headers=AGAIN)], args=["--retries", "2"],
-         status=0, out=paths(CODES), err=retry("fr", 502, 2, 3) + retry("fr", 502, 3, 3),
+         status=0, out=paths(CODES), err=retry("fr", 502, 2, 3) + retry("fr", 502, 3, 3) + summary(4),
          exports=["en", "fr", "fr", "fr", "de", "es"], files=CODES),
     dict(id="502-three-times-with-two-retries-fails",
          rules=[dict(path=EXPORT.format("fr"), status=502, times=3, headers=AGAIN)], args=["--retries=2"],
@@ -63,12 +63,13 @@ CASES = [
     dict(id="version-check-failing-warns",
          rules=[dict(path=VERSION, status=503, headers=AGAIN)], args=["-retries", "1"],
          status=0, out=paths(CODES),
-         err=retry("version check", 503, 2, 2) + "could not check for a newer release: Unexpected status code: 503\n",
+         err=(retry("version check", 503, 2, 2) + "could not check for a newer release: Unexpected status code: 503\n"
+              + summary(4)),
          exports=CODES, files=CODES),
     dict(id="empty-languages", languages=[], status=1, out=[], err=NOTHING, requests=0, exports=[], files=[]),
     dict(id="no-languages", languages=None, status=1, out=[], err=NOTHING, requests=0, exports=[], files=[]),
     dict(id="lang-known-in-vexlat-json-order", args=["--lang", "es,fr"],
-         status=0, out=paths(["fr", "es"]), err="", exports=["fr", "es"], files=["fr", "es"]),
+         status=0, out=paths(["fr", "es"]), err=summary(2), exports=["fr", "es"], files=["fr", "es"]),
     dict(id="lang-unknown", args=["--lang=fr,xx"], status=2, out=[],
          err="-lang: vexlat.json lists no language xx\nthe languages it lists: en, fr, de, es\n",
          requests=0, exports=[], files=[]),

@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from conftest import BINARY, BUILD_DIR, USAGE, write_conf
+from conftest import BINARY, BUILD_DIR, USAGE, summary, write_conf
 from layouts import expected_files
 
 SHOP = "prj-5f2a91"  # en (main), fr, de, es
@@ -39,6 +39,12 @@ def exported(sandbox):
     return [e["path"].rsplit("/", 2)[1] for e in sandbox.log() if e["path"].startswith("/api/codec/export/")]
 
 
+def stamp(path):
+    """What a write changes: the inode, the modification time and the mode."""
+    st = os.stat(path)
+    return st.st_ino, st.st_mtime_ns, st.st_mode
+
+
 def temporaries(folder):
     return [str(p) for p in folder.rglob("*") if p.name.startswith(".tmp-")]
 
@@ -48,13 +54,36 @@ def test_a_pull_writes_every_file_and_names_each_on_stdout(sandbox, workdir, app
     write_conf(workdir, sandbox.demo_key, project, platform)
     before = (workdir / "vexlat.json").read_bytes()
     status, out, err = run(["pull"], workdir, app_env)
-    assert (status, err) == (0, "")
     files = expected_files(project, platform)
+    assert (status, err) == (0, summary(len(files)))
     assert out.splitlines() == list(files)
     for relative, content in files.items():
         assert (workdir / relative).read_bytes() == content, relative
     assert (workdir / "vexlat.json").read_bytes() == before
     assert [e["path"] for e in sandbox.log()][0] == "/api/metadata/cli-version"
+
+
+def test_a_file_that_already_holds_the_pulled_bytes_is_left_as_it_was(sandbox, workdir, app_env):
+    write_conf(workdir, sandbox.demo_key, SHOP, "json")
+    files = expected_files(SHOP, "json")
+    assert run(["pull"], workdir, app_env) == (0, "".join(path + "\n" for path in files), summary(4))
+    for relative in files:
+        os.utime(workdir / relative, (1_000_000_000, 1_000_000_000))
+    (workdir / "locales/de.json").chmod(0o640)
+    before = {relative: stamp(workdir / relative) for relative in files}
+
+    # Nothing listed on standard output, as nothing was written: a script has nothing to commit.
+    assert run(["pull"], workdir, app_env) == (0, "", summary(0, 4))
+    assert {relative: stamp(workdir / relative) for relative in files} == before
+
+    # A file whose content changed meanwhile (same length) is replaced by a new file, and it alone is listed.
+    (workdir / "locales/fr.json").write_bytes(files["locales/fr.json"].replace(b"Bonjour", b"Bonsoir"))
+    assert run(["pull"], workdir, app_env) == (0, "locales/fr.json\n", summary(1, 3))
+    assert (workdir / "locales/fr.json").read_bytes() == files["locales/fr.json"]
+    after = {relative: stamp(workdir / relative) for relative in files}
+    assert after.pop("locales/fr.json")[0] != before.pop("locales/fr.json")[0]
+    assert after == before
+    assert temporaries(workdir) == []
 
 
 @pytest.mark.parametrize("jobs, written, asked", [
@@ -107,17 +136,18 @@ def latest(sandbox, mandatory, status=None):
 
 
 @pytest.mark.parametrize("mandatory, check_status, status, err, pulled", [
-    (False, None, 0, NOTICE, ["en", "fr", "de", "es"]),
+    (False, None, 0, NOTICE + summary(4), ["en", "fr", "de", "es"]),
     (True, None, 1, NOTICE + WARNING, []),
     # A check that fails (500 is not tried again) warns; the pull goes on.
-    (False, 500, 0, "could not check for a newer release: Unexpected status code: 500\n", ["en", "fr", "de", "es"]),
+    (False, 500, 0, "could not check for a newer release: Unexpected status code: 500\n" + summary(4),
+     ["en", "fr", "de", "es"]),
 ])
 def test_the_version_check_comes_first(sandbox, workdir, app_env, mandatory, check_status, status, err, pulled):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     latest(sandbox, mandatory, check_status)
     result = run(["pull"], workdir, app_env)
     assert result[0] == status and result[2] == err, result
-    assert exported(sandbox) == pulled
+    assert sorted(exported(sandbox)) == sorted(pulled)  # asked for at once, in any order
     assert sorted(p.name for p in workdir.iterdir()) == (["locales", "vexlat.json"] if pulled else ["vexlat.json"])
 
 
@@ -239,7 +269,7 @@ def test_under_nohup_a_hang_up_leaves_the_pull_going(sandbox, workdir, app_env):
         assert process.stdout.readline() == b"locales/en.json\n"
         process.send_signal(signal.SIGHUP)
         out, err = process.communicate(timeout=30)
-    assert (process.returncode, err) == (0, b"")
+    assert (process.returncode, err.decode()) == (0, summary(4))
     assert out.decode().splitlines() == ["locales/fr.json", "locales/de.json", "locales/es.json"]
 
 
@@ -264,5 +294,5 @@ def test_progress_goes_to_standard_error_only_when_it_is_a_terminal(sandbox, wor
             os.close(terminal)
         os.close(controller)
     assert status == 0
-    assert shown.decode().splitlines() == ["1/4 en", "2/4 fr", "3/4 de", "4/4 es"]
+    assert shown.decode().splitlines() == ["1/4 en", "2/4 fr", "3/4 de", "4/4 es", summary(4).rstrip("\n")]
     assert out.splitlines() == list(expected_files(SHOP, "json"))

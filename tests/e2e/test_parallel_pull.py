@@ -49,7 +49,7 @@ def test_files_are_named_in_the_lists_order_whatever_order_they_end_in(sandbox, 
     # The early languages answer last.
     codes = many_languages(workdir, sandbox, 40, delays={"l00": 0.8, "l01": 0.5, "l03": 0.3, "l20": 0.4})
     status, out, err = run(["pull"], workdir, app_env)
-    assert (status, err) == (0, "")
+    assert (status, err) == (0, "40 languages: 40 written, 0 unchanged\n")
     assert out.splitlines() == [f"locales/{code}.json" for code in codes]
     for code in codes:
         assert json.loads((workdir / "locales" / f"{code}.json").read_text()) == {"hello": code}
@@ -98,12 +98,25 @@ def test_a_retry_waits_without_holding_the_others(sandbox, workdir, app_env):
     sandbox.add_rule(f"/api/codec/export/{PROJECT}/l01/json", status=503, body="{}", times=1,
                      headers={"Retry-After": "2"})
     status, out, err = run(["pull"], workdir, app_env)
-    assert (status, err) == (0, "l01: 503, trying again in 2 s (attempt 2 of 4)\n")
+    assert (status, err) == (0, "l01: 503, trying again in 2 s (attempt 2 of 4)\n8 languages: 8 written, 0 unchanged\n")
     assert out.splitlines() == [f"locales/{code}.json" for code in codes]
     asked = exported(sandbox)
     assert sorted(asked) == sorted(codes + ["l01"])
     # Every other language was asked for before l01's second attempt.
     assert asked[-1] == "l01"
+
+
+def test_files_left_unchanged_are_not_named_and_the_others_are_in_order(sandbox, workdir, app_env):
+    codes = many_languages(workdir, sandbox, 12, delays={"l00": 0.3})
+    assert run(["pull"], workdir, app_env)[0] == 0
+    # Two files differ from what the service sends: they alone are written and named, in order.
+    for code in ("l07", "l02"):
+        (workdir / "locales" / f"{code}.json").write_text("{}")
+    status, out, err = run(["pull"], workdir, app_env)
+    assert (status, out, err) == (0, "locales/l02.json\nlocales/l07.json\n",
+                                  "12 languages: 2 written, 10 unchanged\n")
+    assert json.loads((workdir / "locales" / "l07.json").read_text()) == {"hello": "l07"}
+    assert len(codes) == 12
 
 
 def test_a_refused_key_names_the_first_language_and_hints_at_the_key(sandbox, workdir, app_env):

@@ -8,7 +8,7 @@ import urllib.parse
 
 import pytest
 
-from conftest import BINARY, write_conf
+from conftest import BINARY, summary, write_conf
 from layouts import expected_files
 
 SHOP = "prj-5f2a91"  # en (main), fr, de, es
@@ -35,7 +35,7 @@ def exports(sandbox):
 def test_every_request_names_the_client_and_takes_gzip(sandbox, workdir, app_env):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     status, out, err = pull(workdir, app_env)
-    assert (status, err) == (0, ""), err
+    assert (status, err) == (0, summary(4)), err
     for relative, content in expected_files(SHOP, "json").items():
         assert (workdir / relative).read_bytes() == content, relative
     version = subprocess.run([str(BINARY), "-version"], capture_output=True, text=True).stdout.strip()
@@ -54,7 +54,7 @@ def test_a_gzip_bomb_is_refused_and_nothing_is_written(sandbox, workdir, app_env
     sandbox.add_rule(VERSION, body=None, gzip_bomb=64 << 20)
     status, out, err = pull(workdir, app_env)
     assert (status, err) == (0, "could not check for a newer release: The service's answer is larger than 16 MiB "
-                                "once decompressed\n")
+                                "once decompressed\n" + summary(4))
     assert len(out.splitlines()) == 4
     assert len(exports(sandbox)) == 4
 

@@ -9,7 +9,7 @@ import subprocess
 import pytest
 
 import squid_proxy
-from conftest import BINARY, write_conf
+from conftest import BINARY, summary, write_conf
 from layouts import expected_files
 
 SHOP = "prj-5f2a91"
@@ -51,8 +51,8 @@ def test_a_pull_through_squid(sandbox, workdir, app_env, tmp_path, auth, tls, cr
 
     assert sandbox.demo_key not in logs, "the API key reached the proxy"
     if error is None:
-        assert (status, err) == (0, ""), err + logs
         files = expected_files(SHOP, "json")
+        assert (status, err) == (0, summary(len(files))), err + logs
         assert out.splitlines() == list(files)
         for relative, content in files.items():
             assert (workdir / relative).read_bytes() == content, relative

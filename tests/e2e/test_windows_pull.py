@@ -13,7 +13,7 @@ import subprocess
 
 import pytest
 
-from conftest import PORT, PROXY_PORT, PROXY_VARIABLES, write_conf
+from conftest import PORT, PROXY_PORT, PROXY_VARIABLES, summary, write_conf
 from layouts import expected_files
 from sandbox_control import Sandbox
 
@@ -70,8 +70,8 @@ def test_a_pull_writes_every_file_and_names_each_on_stdout(sandbox, workdir, win
     write_conf(workdir, sandbox.demo_key, project, platform)
     before = (workdir / "vexlat.json").read_bytes()
     status, out, err = run(["pull"], workdir, wine_env)
-    assert (status, err) == (0, "")
     files = expected_files(project, platform)
+    assert (status, err) == (0, summary(len(files)))
     assert out.splitlines() == list(files)
     for relative, content in files.items():
         assert (workdir / relative).read_bytes() == content, relative
@@ -101,7 +101,7 @@ def test_https_proxy_carries_the_pull_without_the_key_and_no_proxy_goes_around_i
     if no_proxy is not None:
         wine_env["no_proxy"] = no_proxy
     status, out, err = run(["pull"], workdir, wine_env)
-    assert (status, err) == (0, "")
+    assert (status, err) == (0, summary(4))
     assert out.splitlines() == list(expected_files(SHOP, "json"))
     connects = sandbox.proxy_log()
     if not tunnelled:

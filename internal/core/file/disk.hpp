@@ -109,6 +109,13 @@ bool IsLinkIn(const FolderHandle& folder, const std::string& name);
 
 // ---- Writing
 
+// Whether the regular file `name` in `folder` already holds exactly `data`, so
+// that writing it again can be skipped. Only a regular file is opened, without
+// following a link and without blocking (a FIFO or a device is never read);
+// its length is compared first, then its bytes in chunks. False when it is
+// absent, anything else, or cannot be read: the write then goes on as always.
+bool HoldsExactly(const FolderHandle& folder, const std::string& name, std::string_view data);
+
 // An exclusively created temporary file in an open folder, listed among the
 // live temporaries while it exists; closed and removed when it goes out of
 // scope unless it was renamed. The folder must stay open while it lives.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -150,6 +151,37 @@ Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view start
 bool IsLinkIn(const FolderHandle& folder, const std::string& name) {
   struct stat st {};
   return ::fstatat(fdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// ---- Comparing
+
+bool HoldsExactly(const FolderHandle& folder, const std::string& name, std::string_view data) {
+  // Judged by name first, so that a FIFO or a device is not even opened; then
+  // again on the descriptor, in case another file took the name meanwhile.
+  const auto sameLength = [&](const struct stat& st) {
+    return S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == data.size();
+  };
+  struct stat st {};
+  if (::fstatat(fdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !sameLength(st)) return false;
+  const int fd = ::openat(fdOf(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool same = ::fstat(fd, &st) == 0 && sameLength(st);
+  char buffer[65536];
+  std::size_t at = 0;
+  while (same) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // The end must come where the bytes do: a file that grew meanwhile differs.
+      same = n == 0 && at == data.size();
+      break;
+    }
+    const auto got = static_cast<std::size_t>(n);
+    same = got <= data.size() - at && std::memcmp(buffer, data.data() + at, got) == 0;
+    at += got;
+  }
+  ::close(fd);
+  return same;
 }
 
 // ---- The temporary file

@@ -186,6 +186,35 @@ bool IsLinkIn(const FolderHandle& folder, const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// ---- Comparing
+
+// By its path, as CreateFileW takes no folder handle: the folders on the way
+// are held open, and the file itself is opened without following a reparse
+// point and judged on the handle before a byte is read.
+bool HoldsExactly(const FolderHandle& folder, const std::string& name, std::string_view data) {
+  const Handle file(CreateFileW(Wide(InFolder(folder.Path(), name)).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  LARGE_INTEGER size{};
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      !GetFileSizeEx(file.Get(), &size) || static_cast<std::uint64_t>(size.QuadPart) != data.size()) {
+    return false;
+  }
+  std::vector<char> buffer(65536);
+  std::size_t at = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return false;
+    // The end must come where the bytes do: a file that grew meanwhile differs.
+    if (got == 0) return at == data.size();
+    if (got > data.size() - at || std::memcmp(buffer.data(), data.data() + at, got) != 0) return false;
+    at += got;
+  }
+}
+
 // ---- The temporary file
 
 // A file still listed is closed and removed by its listing; a renamed one was

@@ -66,6 +66,20 @@ bool isCleanRelative(std::span<const std::string> elements) {
 // How many folders below the containing ones a pull keeps open.
 constexpr std::size_t kKeptBelow = 8;
 
+// Writes `bytes` to a temporary file in `folder` and renames it onto `name`
+// (shown as `target`), else writes them straight into the file.
+Status replaceIn(const FolderHandle& folder, std::string_view folderShown, const std::string& name,
+                 std::string_view target, std::string_view bytes) {
+  TempFile temp;
+  if (auto made = temp.Create(folder, folderShown, ".tmp-", false, name); !made) return made;
+  if (auto written = temp.Write(bytes); !written) return written;
+  if (auto synced = temp.Sync(); !synced) return synced;
+  if (auto closed = temp.Close(); !closed) return closed;
+  auto renamed = temp.RenameTo(name, target);
+  if (renamed) return {};
+  return WriteDirect(folder, name, target, bytes, renamed.error());
+}
+
 }  // namespace
 
 struct PullFolders::Kept {
@@ -185,8 +199,8 @@ Status CheckBase64ToFile(std::string_view base64, const std::string& containingF
   return {};
 }
 
-Status SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
-                        const std::vector<std::string>& elements, PullFolders* folders) {
+Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
+                               const std::vector<std::string>& elements, PullFolders* folders) {
   auto bytes = bytesToSave(base64, containingFolder, elements);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   const std::string target = ShownPath(containingFolder, joined(elements));
@@ -202,14 +216,11 @@ Status SaveBase64ToFile(std::string_view base64, const std::string& containingFo
   // The rename would replace a link at the target rather than follow it, but
   // a link there is as much the user's as one on the way: it is left alone.
   if (IsLinkIn(folder, name)) return RefuseLink(target, target);
-  TempFile temp;
-  if (auto made = temp.Create(folder, folderShown, ".tmp-", false, name); !made) return made;
-  if (auto written = temp.Write(*bytes); !written) return written;
-  if (auto synced = temp.Sync(); !synced) return synced;
-  if (auto closed = temp.Close(); !closed) return closed;
-  auto renamed = temp.RenameTo(name, target);
-  if (renamed) return {};
-  return WriteDirect(folder, name, target, *bytes, renamed.error());
+  if (HoldsExactly(folder, name, *bytes)) return Saved::Unchanged;
+  if (auto written = replaceIn(folder, folderShown, name, target, *bytes); !written) {
+    return std::unexpected(written.error());
+  }
+  return Saved::Written;
 }
 
 }  // namespace vexlat::file

@@ -31,6 +31,12 @@ Status CreateFormatedJsonFile(const std::string& path, const T& value) {
 // ever. Refusals: "<path> is not a regular file", "<path> is larger than <limitText>".
 Result<std::string> GetDataFromFile(const std::string& path, std::size_t maxBytes, std::string_view limitText);
 
+// What SaveBase64ToFile did with the file.
+enum class Saved {
+  Written,    // made or replaced
+  Unchanged,  // it already held the bytes: left as it was (its inode, times and mode)
+};
+
 // The folders one pull writes into, each opened (and made when missing) once
 // for the whole pull rather than once per file: the containing folders, and
 // the last few folders below them (a layout with a folder per language needs
@@ -45,7 +51,7 @@ class PullFolders {
  private:
   struct Kept;
   std::unique_ptr<Kept> kept_;
-  friend Status SaveBase64ToFile(std::string_view, const std::string&, const std::vector<std::string>&,
+  friend Result<Saved> SaveBase64ToFile(std::string_view, const std::string&, const std::vector<std::string>&,
                                  PullFolders*);
 };
 
@@ -61,10 +67,12 @@ class PullFolders {
 // it. An empty, "." or ".." element, or one holding a "/", is refused. A path
 // the system would find too long is refused before the disk is touched. When
 // the rename fails (a target mounted in place), the bytes are written straight
-// into the file without emptying it first, unless quitting has begun. With
+// into the file without emptying it first, unless quitting has begun. A
+// regular file that already holds the bytes is not written at all, so that
+// tools that watch times (make, a file watcher, rsync) see no change. With
 // `folders`, the folders are taken from there (opened once for a whole pull).
-Status SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
-                        const std::vector<std::string>& elements, PullFolders* folders = nullptr);
+Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
+                               const std::vector<std::string>& elements, PullFolders* folders = nullptr);
 
 // What SaveBase64ToFile judges before the disk is touched (the payload decodes,
 // the path is plain and within the system's limits), for a pull that writes

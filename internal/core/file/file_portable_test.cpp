@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +87,32 @@ TEST_F(PortableFileTest, SaveBase64ChecksInputBeforePath) {
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text, "empty path");
   EXPECT_TRUE(fs::is_empty(".")) << "nothing made, not even the containing folder";
+}
+
+// A file that already holds the bytes is not written again: its time stays and
+// no temporary file is left; one of the same length with other bytes is replaced.
+TEST_F(PortableFileTest, SaveBase64LeavesAFileThatHoldsTheBytes) {
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  const struct {
+    const char* name;
+    const char* before;
+    Saved saved;
+  } rows[] = {
+      {"same.json", "abc", Saved::Unchanged},
+      {"other.json", "abd", Saved::Written},
+      {"longer.json", "abcd", Saved::Written},
+  };
+  for (const auto& row : rows) {
+    write(row.name, row.before);
+    fs::last_write_time(row.name, old);
+    const auto before = fs::last_write_time(row.name);  // as the file system keeps it
+    const auto r = SaveBase64ToFile("YWJj", "", {row.name});
+    ASSERT_TRUE(r) << row.name << ": " << r.error().text;
+    EXPECT_EQ(*r, row.saved) << row.name;
+    EXPECT_EQ(read(row.name), "abc") << row.name;
+    EXPECT_EQ(fs::last_write_time(row.name) == before, row.saved == Saved::Unchanged) << row.name;
+  }
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(PortableFileTest, SaveBase64FailuresLeaveNoTrace) {

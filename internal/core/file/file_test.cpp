@@ -1,6 +1,7 @@
 #include "internal/core/file/file.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,8 +10,10 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "internal/core/domain/records.hpp"
+#include "internal/core/file/base64.hpp"
 #include "internal/core/file/scratch_folder_test.hpp"
 
 namespace vexlat::file {
@@ -187,6 +190,106 @@ TEST_F(FileTest, SaveBase64ModesFollowTheUmaskOrTheReplacedFile) {
     EXPECT_EQ(read(name), "a") << name;
     EXPECT_EQ(mode(name), row.after) << name;
   }
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// A file that already holds the bytes is left as it was: its inode, times and
+// mode, and its folder's time too, as no temporary file came and went. Any
+// other is replaced whole by a new file, keeping its mode as before.
+TEST_F(FileTest, SaveBase64LeavesAFileThatHoldsTheBytesAlone) {
+  std::string long64;
+  for (int i = 0; i < 30000; ++i) long64 += "QUJD";
+  const std::string longBytes = *DecodeBase64(long64);  // 90,000 bytes: more than one chunk of the comparison
+  std::string longButLast = longBytes;
+  longButLast.back() = 'x';
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  const auto stamp = [](const char* path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path, &st), 0) << path;
+    return st;
+  };
+  struct Row {
+    const char* label;
+    std::optional<std::string> before;
+    std::string base64;
+    Saved saved;
+  };
+  const Row rows[] = {
+      {"same", "abc", "YWJj", Saved::Unchanged},
+      {"same_from_a_data_url", "abc", "data:text/plain;base64,YWJj", Saved::Unchanged},
+      {"same_empty", "", "data:;base64,", Saved::Unchanged},
+      {"same_long", longBytes, long64, Saved::Unchanged},
+      {"same_length_other_bytes", "abd", "YWJj", Saved::Written},
+      {"longer", "abcd", "YWJj", Saved::Written},
+      {"shorter", "ab", "YWJj", Saved::Written},
+      {"long_but_the_last_byte", longButLast, long64, Saved::Written},
+      {"absent", std::nullopt, "YWJj", Saved::Written},
+  };
+  for (const Row& row : rows) {
+    const std::string name = std::string(row.label) + ".json";
+    if (row.before) {
+      write(name, *row.before);
+      ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+      ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), old, 0), 0);
+    }
+    ASSERT_EQ(::utimensat(AT_FDCWD, ".", old, 0), 0);
+    struct stat file {};
+    if (row.before) file = stamp(name.c_str());
+    const struct stat folder = stamp(".");
+
+    auto r = SaveBase64ToFile(row.base64, "", {name});
+    ASSERT_TRUE(r) << name << ": " << r.error().text;
+    EXPECT_EQ(*r, row.saved) << name;
+    EXPECT_EQ(read(name), *DecodePayload(row.base64)) << name;
+    EXPECT_EQ(mode(name), row.before ? 0640u : 0644u) << name;
+    const struct stat now = stamp(name.c_str());
+    const struct stat folderNow = stamp(".");
+    if (row.saved == Saved::Unchanged) {
+      EXPECT_EQ(now.st_ino, file.st_ino) << name;
+      EXPECT_EQ(now.st_mtime, file.st_mtime) << name;
+      EXPECT_EQ(folderNow.st_mtime, folder.st_mtime) << name << ": nothing made beside it";
+    } else if (row.before) {
+      EXPECT_NE(now.st_ino, file.st_ino) << name << ": replaced by the rename";
+    }
+  }
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// What is not a regular file is never compared: a FIFO is not read (the bytes
+// waiting in it equal the pulled ones, which a read would take) and is replaced
+// by the rename as before; a link that leads to the same bytes is still refused.
+TEST_F(FileTest, SaveBase64ComparesOnlyARegularFile) {
+  ASSERT_EQ(::mkfifo("pipe.json", 0600), 0);
+  // Both ends held here (Linux and macOS allow it), so that it holds bytes.
+  const int fifo = ::open("pipe.json", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(::write(fifo, "abc", 3), 3);
+  // In a child process that an alarm ends, so that a read waiting on the FIFO fails the test rather than hangs it.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(60);
+    const auto r = SaveBase64ToFile("YWJj", "", {"pipe.json"});
+    ::_exit(!r ? 2 : *r == Saved::Written ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  char waiting[8] = {};
+  const ssize_t left = ::read(fifo, waiting, sizeof waiting);
+  ::close(fifo);
+  ASSERT_TRUE(WIFEXITED(status)) << "the write waited on the FIFO";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "written (0), left (1) or failed (2)";
+  EXPECT_EQ(std::string(waiting, left > 0 ? static_cast<std::size_t>(left) : 0), "abc") << "the FIFO was read";
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("pipe.json")));
+  EXPECT_EQ(read("pipe.json"), "abc");
+
+  write("same", "abc");
+  fs::create_symlink("same", "link.json");
+  const auto linked = SaveBase64ToFile("YWJj", "", {"link.json"});
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error().text,
+            "Refusing to write the file \"link.json\": \"link.json\" is a symbolic link, which is never followed");
+  EXPECT_TRUE(fs::is_symlink("link.json"));
   EXPECT_TRUE(leftovers().empty());
 }
 

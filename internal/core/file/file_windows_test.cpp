@@ -4,7 +4,9 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -137,6 +139,41 @@ TEST_F(WindowsFileTest, ReplacesAtomicallyAndFallsBackWithoutEmptyingTheTarget) 
     EXPECT_EQ(read("target.json"), row.content) << row.name;
     EXPECT_TRUE(leftovers(".").empty()) << row.name;
   }
+}
+
+// A file that already holds the bytes keeps its identity (its file index) and
+// its time, also while an editor holds it open for writing (which would turn a
+// write into one in place); one of the same length with other bytes is
+// replaced by the rename, a new file.
+TEST_F(WindowsFileTest, AFileThatHoldsTheBytesKeepsItsIdentity) {
+  const auto identity = [](const wchar_t* path) {
+    const Handle file(CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    EXPECT_TRUE(GetFileInformationByHandle(file.Get(), &info));
+    return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  };
+  write("same.json", "abc");
+  write("other.json", "abd");
+  fs::last_write_time("same.json", fs::last_write_time("same.json") - std::chrono::hours(24 * 365));
+  const auto time = fs::last_write_time("same.json");
+  const std::uint64_t same = identity(L"same.json");
+  const std::uint64_t other = identity(L"other.json");
+  const Handle editor(CreateFileW(L"same.json", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  ASSERT_NE(editor.Get(), INVALID_HANDLE_VALUE);
+
+  const auto kept = SaveBase64ToFile("YWJj", "", {"same.json"});
+  ASSERT_TRUE(kept) << kept.error().text;
+  EXPECT_EQ(*kept, Saved::Unchanged);
+  EXPECT_EQ(identity(L"same.json"), same);
+  EXPECT_EQ(fs::last_write_time("same.json"), time) << "not even written in place";
+  const auto replaced = SaveBase64ToFile("YWJj", "", {"other.json"});
+  ASSERT_TRUE(replaced) << replaced.error().text;
+  EXPECT_EQ(*replaced, Saved::Written);
+  EXPECT_NE(identity(L"other.json"), other);
+  EXPECT_EQ(read("other.json"), "abc");
+  EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(WindowsFileTest, AJunctionBelowTheFolderIsNeverFollowed) {

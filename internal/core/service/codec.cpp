@@ -29,19 +29,25 @@ Result<std::vector<const domain::Language*>> ChosenLanguages(const std::vector<d
   return chosen;
 }
 
-Result<std::string> SaveExport(const conf::Conf& config, const domain::Language& language,
+Result<SavedExport> SaveExport(const conf::Conf& config, const domain::Language& language,
                                const std::optional<domain::CodecFile>& file, bool dryRun,
                                const std::function<void(std::string_view path)>& placed, file::PullFolders& folders) {
   if (!file) return Fail("The service sent no file for the language " + domain::Quoted(language.Code));
   // The file is written where the guard placed it, never through the raw name.
   auto place = GuardPullTarget(config.TranslationsPath, config.PlatformMetadata, language, file->Filename);
   if (!place) return std::unexpected(std::move(place.error()));
-  std::string landing = place->containingFolder + place->relativePath;
-  if (placed) placed(landing);
-  auto status = dryRun ? file::CheckBase64ToFile(file->Base64, place->containingFolder, place->elements)
-                       : file::SaveBase64ToFile(file->Base64, place->containingFolder, place->elements, &folders);
-  if (!status) return std::unexpected(std::move(status.error()));
-  return landing;
+  SavedExport saved{place->containingFolder + place->relativePath, false};
+  if (placed) placed(saved.path);
+  // A dry run judges the file without touching the disk, and tells it as written.
+  if (dryRun) {
+    auto judged = file::CheckBase64ToFile(file->Base64, place->containingFolder, place->elements);
+    if (!judged) return std::unexpected(std::move(judged.error()));
+    return saved;
+  }
+  auto written = file::SaveBase64ToFile(file->Base64, place->containingFolder, place->elements, &folders);
+  if (!written) return std::unexpected(std::move(written.error()));
+  saved.unchanged = *written == file::Saved::Unchanged;
+  return saved;
 }
 
 Status Pull(const PullOptions& options, const PullReport& report, std::string_view baseUrl) {
@@ -74,10 +80,11 @@ Status Pull(const PullOptions& options, const PullReport& report, std::string_vi
     }
     auto answer = network::Get<std::optional<domain::CodecFile>>(*path, baseUrl, attempts);
     if (!answer) return std::unexpected(std::move(answer.error()));
-    auto landing = SaveExport(config, language, *answer, options.dryRun, report.Placed, folders);
-    if (!landing) return std::unexpected(std::move(landing.error()));
-    if (report.Written) {
-      if (auto status = report.Written(*landing); !status) return status;
+    auto saved = SaveExport(config, language, *answer, options.dryRun, report.Placed, folders);
+    if (!saved) return std::unexpected(std::move(saved.error()));
+    const auto& tell = saved->unchanged ? report.Unchanged : report.Written;
+    if (tell) {
+      if (auto status = tell(saved->path); !status) return status;
     }
   }
   return {};

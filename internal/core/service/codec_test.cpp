@@ -138,8 +138,9 @@ TEST_F(PullTest, StopsAtTheFirstFailingLanguage) {
 }
 
 // The caller hears of each language before its request and of each file after
-// its write, by the path it was written to; a report that fails stops the pull.
-TEST_F(PullTest, ReportsProgressAndEachFileWritten) {
+// its write, by the path it was written to, or that it was left as it was when
+// it already held the bytes; a report that fails stops the pull.
+TEST_F(PullTest, ReportsProgressAndEachFileWrittenOrLeftUnchanged) {
   configure("android", "res/", shopLanguages());
   std::vector<std::string> heard;
   PullReport report;
@@ -156,17 +157,48 @@ TEST_F(PullTest, ReportsProgressAndEachFileWritten) {
                                              "wrote res/values-fr/strings.xml", "3/3 de",
                                              "wrote res/values-de/strings.xml"}));
 
+  // Again, with the first file changed meanwhile: only that one is written.
+  const std::string pulledFrench = readFile("res/values-fr/strings.xml");
+  std::ofstream("res/values/strings.xml") << "changed";
   heard.clear();
-  sandbox().ClearLog();
   report.Written = [&](std::string_view path) -> Status {
     heard.push_back("wrote " + std::string(path));
-    return Fail("no one listens");
+    return {};
   };
-  auto status = Pull({}, report, base());
-  ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().text, "no one listens");
-  EXPECT_EQ(heard, (std::vector<std::string>{"1/3 en", "wrote res/values/strings.xml"}));
-  EXPECT_EQ(sandbox().Log().size(), 1u) << "the next language is not requested";
+  report.Unchanged = [&](std::string_view path) -> Status {
+    heard.push_back("kept " + std::string(path));
+    return {};
+  };
+  ASSERT_TRUE(Pull({}, report, base()));
+  EXPECT_EQ(heard, (std::vector<std::string>{"1/3 en", "wrote res/values/strings.xml", "2/3 fr",
+                                             "kept res/values-fr/strings.xml", "3/3 de",
+                                             "kept res/values-de/strings.xml"}));
+  EXPECT_TRUE(readFile("res/values/strings.xml").starts_with("<?xml"));
+  EXPECT_EQ(readFile("res/values-fr/strings.xml"), pulledFrench);
+
+  // Either report failing stops the pull there.
+  const auto failing = [&](const char* said) {
+    return [&heard, said](std::string_view path) -> Status {
+      heard.push_back(said + std::string(path));
+      return Fail("no one listens");
+    };
+  };
+  const struct {
+    bool changeFirst;  // the first file differs, so that it is written rather than kept
+    const char* heard;
+  } rows[] = {{true, "wrote res/values/strings.xml"}, {false, "kept res/values/strings.xml"}};
+  for (const auto& row : rows) {
+    if (row.changeFirst) std::ofstream("res/values/strings.xml") << "changed";
+    heard.clear();
+    sandbox().ClearLog();
+    report.Written = failing("wrote ");
+    report.Unchanged = failing("kept ");
+    auto status = Pull({}, report, base());
+    ASSERT_FALSE(status) << row.heard;
+    EXPECT_EQ(status.error().text, "no one listens");
+    EXPECT_EQ(heard, (std::vector<std::string>{"1/3 en", row.heard}));
+    EXPECT_EQ(sandbox().Log().size(), 1u) << "the next language is not requested";
+  }
 }
 
 // The options choose the languages (in vexlat.json's order), try a request

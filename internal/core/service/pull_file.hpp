@@ -20,12 +20,18 @@ namespace vexlat::service {
 Result<std::vector<const domain::Language*>> ChosenLanguages(const std::vector<domain::Language>& listed,
                                                             const std::vector<std::string>& codes);
 
+// Where a language's file landed: the containing folder as the user wrote
+// it, then the cleaned path below it; and whether it already held the bytes.
+struct SavedExport {
+  std::string path;
+  bool unchanged = false;
+};
+
 // Writes the file of `answer` (the export of `language`) where the guard
-// places it, through the pull's open folders, and returns the path it lands
-// at: the containing folder as the user wrote it, then the cleaned path below
-// it. `placed` (when set) hears that path before the write. A dry run judges
-// the file as the write would and writes nothing.
-Result<std::string> SaveExport(const conf::Conf& config, const domain::Language& language,
+// places it, through the pull's open folders. `placed` (when set) hears the
+// path before the write. A dry run judges the file as the write would, writes
+// nothing and tells it as written.
+Result<SavedExport> SaveExport(const conf::Conf& config, const domain::Language& language,
                                const std::optional<domain::CodecFile>& answer, bool dryRun,
                                const std::function<void(std::string_view path)>& placed, file::PullFolders& folders);
 

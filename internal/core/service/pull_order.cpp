@@ -4,13 +4,13 @@
 
 namespace vexlat::service {
 
-void PullOrder::Written(std::size_t index, std::string path) {
-  states_[index] = {State::Written, std::move(path)};
+void PullOrder::Written(std::size_t index, std::string path, bool unchanged) {
+  states_[index] = {State::Written, std::move(path), unchanged};
 }
 
 void PullOrder::Failed(std::size_t index, Error error) {
   // A file already told stays told: only the error is kept.
-  if (states_[index].state != State::Told) states_[index] = {State::Failed, {}};
+  if (states_[index].state != State::Told) states_[index] = {State::Failed, {}, false};
   if (!firstFailure_ || index < firstFailure_->first) firstFailure_.emplace(index, std::move(error));
 }
 
@@ -19,7 +19,7 @@ std::vector<PullOrder::Told> PullOrder::Release() {
   for (; nextToTell_ < states_.size() && states_[nextToTell_].state != State::Pending; ++nextToTell_) {
     Entry& entry = states_[nextToTell_];
     if (entry.state != State::Written) continue;
-    told.push_back({nextToTell_, std::move(entry.path)});
+    told.push_back({nextToTell_, std::move(entry.path), entry.unchanged});
     entry.state = State::Told;
   }
   return told;
@@ -30,7 +30,7 @@ std::vector<PullOrder::Told> PullOrder::ReleaseRest() {
   for (; nextToTell_ < states_.size(); ++nextToTell_) {
     Entry& entry = states_[nextToTell_];
     if (entry.state != State::Written) continue;
-    told.push_back({nextToTell_, std::move(entry.path)});
+    told.push_back({nextToTell_, std::move(entry.path), entry.unchanged});
     entry.state = State::Told;
   }
   return told;

@@ -17,14 +17,16 @@ class PullOrder {
  public:
   explicit PullOrder(std::size_t count) : states_(count) {}
 
-  // The file of the language at `index` (from 0) was written to `path`.
-  void Written(std::size_t index, std::string path);
+  // The file of the language at `index` (from 0) was written to `path`, or
+  // left as it was since it held the bytes already.
+  void Written(std::size_t index, std::string path, bool unchanged = false);
   // The language at `index` failed (before or after its file was written).
   void Failed(std::size_t index, Error error);
 
   struct Told {
     std::size_t index;
     std::string path;
+    bool unchanged = false;
   };
   // The files that may be told now, in the list's order; each is handed out once.
   std::vector<Told> Release();
@@ -42,6 +44,7 @@ class PullOrder {
   struct Entry {
     State state = State::Pending;
     std::string path;
+    bool unchanged = false;
   };
   std::vector<Entry> states_;
   std::size_t nextToTell_ = 0;

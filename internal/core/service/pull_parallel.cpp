@@ -137,16 +137,18 @@ class ParallelPull {
       placed_[index] = path;
       if (report_.Placed) report_.Placed(path);
     };
-    auto written = SaveExport(config_, *languages_[index], *answer, options_.dryRun, placed, folders_);
-    if (!written) return order_.Failed(index, std::move(written.error()));
-    order_.Written(index, std::move(*written));
+    auto saved = SaveExport(config_, *languages_[index], *answer, options_.dryRun, placed, folders_);
+    if (!saved) return order_.Failed(index, std::move(saved.error()));
+    order_.Written(index, std::move(saved->path), saved->unchanged);
   }
 
-  // A report that fails (a reader that went away) fails its language: no new request starts.
+  // Each file told as written or as left unchanged. A report that fails (a
+  // reader that went away) fails its language: no new request starts.
   void tell(const std::vector<PullOrder::Told>& told) {
-    if (!report_.Written) return;
     for (const PullOrder::Told& file : told) {
-      if (auto status = report_.Written(file.path); !status) {
+      const auto& report = file.unchanged ? report_.Unchanged : report_.Written;
+      if (!report) continue;
+      if (auto status = report(file.path); !status) {
         if (!outputFailed_) outputFailed_ = file.index;
         order_.Failed(file.index, std::move(status.error()));
       }

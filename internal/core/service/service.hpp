@@ -62,6 +62,9 @@ struct PullReport {
   // it was written to: the containing folder as the user wrote it, then the
   // cleaned path below it. An error ends the pull with it, as a failed write would.
   std::function<Status(std::string_view path)> Written;
+  // Instead of Written, when the file already held the bytes and was left as
+  // it was; the same path, and an error ends the pull as well.
+  std::function<Status(std::string_view path)> Unchanged;
 };
 
 // Downloads and writes every chosen language's file. Whatever the number of
