@@ -53,9 +53,8 @@ class ParallelPull {
         std::this_thread::sleep_until(nextDue());
         continue;
       }
-      for (network::ParallelFetch::Ended& ended : fetch_.Wait(retries_.empty() ? Clock::time_point::max() : nextDue())) {
-        finish(ended.id, std::move(ended.body));
-      }
+      const auto until = retries_.empty() ? Clock::time_point::max() : nextDue();
+      for (network::ParallelFetch::Ended& ended : fetch_.Wait(until)) finish(ended.id, std::move(ended.body));
       tell(order_.Release());
     }
     tell(order_.ReleaseRest());
