@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
@@ -42,7 +43,12 @@ class PtyTest : public ::testing::Test {
     ws.ws_row = 5;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
     ASSERT_EQ(tcgetattr(slave, &before), 0);
-    reader = std::thread([this] {
+    // The death tests fork right after this: the reader must be past its
+    // start-up, where the sanitizer's allocator may hold a lock that the
+    // child would then wait on for ever.
+    std::latch started(1);
+    reader = std::thread([this, &started] {
+      started.count_down();
       char buf[4096];
       ssize_t n;
       while ((n = read(master, buf, sizeof buf)) > 0) {
@@ -50,6 +56,7 @@ class PtyTest : public ::testing::Test {
         screen.append(buf, static_cast<std::size_t>(n));
       }
     });
+    started.wait();
   }
   void TearDown() override {
     close(slave);
