@@ -17,8 +17,10 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
 lanes=(fast asan tsan release fuzz windows)
-# The end-to-end tests run the client built against the sandbox on this port.
-E2E_PORT="${VEXLAT_E2E_PORT:-47631}"
+# The end-to-end tests run the client built against the sandbox on this port. It lies below
+# the usual range of ports given to outgoing connections (32768 and up on Linux): one of the
+# chaos run's connections, closed but not yet let go, could otherwise hold the proxy's port.
+E2E_PORT="${VEXLAT_E2E_PORT:-27631}"
 jobs=$(nproc)
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -9,7 +9,7 @@ source scripts/deps.sh
 vexlat_ensure_packages build
 
 # A fixed port of its own, apart from the tests' one.
-port="${VEXLAT_TRY_PORT:-47640}"
+port="${VEXLAT_TRY_PORT:-27640}"
 build=build/try
 demo=$repo/demo
 

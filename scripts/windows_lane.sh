@@ -127,5 +127,5 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   windows_check_and_test "$dir"
   windows_check_zip "$dir"
   windows_console "$dir"
-  windows_headless_pull "$dir" "${VEXLAT_E2E_PORT:-47631}"
+  windows_headless_pull "$dir" "${VEXLAT_E2E_PORT:-27631}"
 fi

@@ -17,7 +17,7 @@ from sandbox_control import Sandbox  # noqa: E402
 
 BUILD_DIR = pathlib.Path(os.environ.get("VEXLAT_BUILD_DIR", REPO / "build" / "test"))
 BINARY = BUILD_DIR / "vexlat"
-PORT = int(os.environ.get("VEXLAT_E2E_PORT", "47631"))
+PORT = int(os.environ.get("VEXLAT_E2E_PORT", "27631"))
 # The sandbox's CONNECT proxy listens on the next port.
 PROXY_PORT = PORT + 1
 # Proxy settings of the environment the tests run in never reach the program.
