@@ -83,8 +83,9 @@ def test_answers_come_gzip_compressed_and_decode(sandbox, workdir, wine_env):
     # The DLL carries zlib: the pull asks for gzip, and every answer comes so.
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     status, out, err = run(["pull"], workdir, wine_env)
-    assert (status, err) == (0, "")
-    for relative, content in expected_files(SHOP, "json").items():
+    files = expected_files(SHOP, "json")
+    assert (status, err) == (0, summary(len(files)))
+    for relative, content in files.items():
         assert (workdir / relative).read_bytes() == content, relative
     log = sandbox.log()
     assert log
@@ -113,12 +114,14 @@ def test_https_proxy_carries_the_pull_without_the_key_and_no_proxy_goes_around_i
                            "proxy_authorization": None, "api_key": None}, "the API key goes to the service only"
 
 
+# This and the next two follow the one-at-a-time order (-jobs 1): after a failure no later
+# language is asked for. The default pull's order is the tests' above.
 @pytest.mark.parametrize("filename", ["..\\..\\escaped.json", "CON.json", "x.json:stream", "fr.json."])
 def test_a_refused_name_stops_the_pull_with_status_1(sandbox, workdir, wine_env, filename):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     sandbox.add_rule(EXPORT.format("fr"), body=json.dumps({"filename": filename,
                                                            "base64": base64.b64encode(b"hostile\n").decode()}))
-    status, out, err = run(["pull"], workdir, wine_env)
+    status, out, err = run(["pull", "-jobs", "1"], workdir, wine_env)
     assert (status, out) == (1, "locales/en.json\n")
     assert err.startswith("fr: Refusing to write the file "), err
     assert sorted(p.name for p in workdir.rglob("*")) == ["en.json", "locales", "vexlat.json"]
@@ -128,7 +131,7 @@ def test_a_refused_name_stops_the_pull_with_status_1(sandbox, workdir, wine_env,
 def test_a_failed_export_stops_the_pull_with_its_text(sandbox, workdir, wine_env):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     sandbox.add_rule(EXPORT.format("fr"), status=500, body="{}")
-    status, out, err = run(["pull"], workdir, wine_env)
+    status, out, err = run(["pull", "-jobs", "1"], workdir, wine_env)
     assert (status, out, err) == (1, "locales/en.json\n", "fr: Unexpected status code: 500\n")
     assert not (workdir / "locales/fr.json").exists()
 
@@ -138,7 +141,7 @@ def test_a_reader_that_went_away_makes_the_pull_fail(sandbox, workdir, wine_env)
     read_end, write_end = os.pipe()
     os.close(read_end)  # nobody will read: the first line's write fails
     try:
-        status, _, err = run(["pull"], workdir, wine_env, stdout=write_end)
+        status, _, err = run(["pull", "-jobs", "1"], workdir, wine_env, stdout=write_end)
     finally:
         os.close(write_end)
     assert status == 1
