@@ -45,11 +45,18 @@ CURLSH* newShare(const CurlLibrary& curl) {
   return share;
 }
 
+// A share handle and the easy handle that goes with it (null until its first
+// transfer).
+struct Lent {
+  CURLSH* share;
+  CURL* easy;
+};
+
 // Idle share handles; the last one returned is lent first, so calls in a row
 // find the connection the previous call left open.
 struct SharePool {
   std::mutex mutex;
-  std::vector<CURLSH*> idle;  // capacity kept at `made`, so returning one never allocates
+  std::vector<Lent> idle;  // capacity kept at `made`, so returning one never allocates
   std::size_t made = 0;
 };
 
@@ -60,19 +67,20 @@ SharePool& pool() {
 
 }  // namespace
 
-BorrowedShare::BorrowedShare(const CurlLibrary& curl) {
+BorrowedShare::BorrowedShare(const CurlLibrary& curl) : curl_(curl) {
   SharePool& shares = pool();
   {
     std::lock_guard lock(shares.mutex);
     if (!shares.idle.empty()) {
-      share_ = shares.idle.back();
+      share_ = shares.idle.back().share;
+      easy_ = shares.idle.back().easy;
+      easyUsed_ = easy_ != nullptr;
       shares.idle.pop_back();
       return;
     }
     try {
       shares.idle.reserve(shares.made + 1);
     } catch (const std::bad_alloc&) {
-      share_ = nullptr;
       return;
     }
     ++shares.made;
@@ -83,11 +91,25 @@ BorrowedShare::BorrowedShare(const CurlLibrary& curl) {
   --shares.made;
 }
 
+CURL* BorrowedShare::Easy() {
+  if (easy_ == nullptr) {
+    easy_ = curl_.easy_init();
+  } else if (easyUsed_) {
+    curl_.easy_reset(easy_);
+  }
+  easyUsed_ = true;
+  return easy_;
+}
+
 BorrowedShare::~BorrowedShare() {
-  if (share_ == nullptr) return;
+  if (share_ == nullptr) {
+    // Made for this transfer alone: there is no pool entry to keep it in.
+    if (easy_ != nullptr) curl_.easy_cleanup(easy_);
+    return;
+  }
   SharePool& shares = pool();
   std::lock_guard lock(shares.mutex);
-  shares.idle.push_back(share_);
+  shares.idle.push_back({share_, easy_});
 }
 
 }  // namespace vexlat::network

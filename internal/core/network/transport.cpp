@@ -2,31 +2,12 @@
 
 #include <curl/curl.h>
 
-#include <memory>
-
 #include "internal/core/network/curl_library.hpp"
 #include "internal/core/network/curl_share.hpp"
 #include "internal/core/network/exchange.hpp"
 #include "internal/core/network/parsed_url.hpp"
 
 namespace vexlat::network {
-
-namespace {
-
-// This thread's easy handle, made on its first request and reset before each
-// next one: a fresh handle costs its own wake-up pipe, descriptor flags and
-// signal set-up every time. Never lent to another thread.
-CURL* threadHandle(const CurlLibrary& curl) {
-  thread_local std::unique_ptr<CURL, void (*)(CURL*)> handle(nullptr, curl.easy_cleanup);
-  if (handle) {
-    curl.easy_reset(handle.get());
-  } else {
-    handle.reset(curl.easy_init());
-  }
-  return handle.get();
-}
-
-}  // namespace
 
 Result<Url> Url::Parse(const std::string& text) {
   // Loaded here, on the request's own thread, the first time any request runs.
@@ -51,14 +32,8 @@ Result<std::string> FetchBody(const Request& request) {
   // Declared before the handle is used, so both outlive the transfer.
   BorrowedShare share(curl);
   Exchange exchange(curl);
-  CURL* easy = threadHandle(curl);
+  CURL* easy = share.Easy();
   if (easy == nullptr) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
-  // The share goes back to the pool below: the idle handle lets go of it first.
-  struct LetGoOfShare {
-    const CurlLibrary& curl;
-    CURL* easy;
-    ~LetGoOfShare() { curl.easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr)); }
-  } letGo{curl, easy};
   if (auto prepared = exchange.Prepare(easy, request, share.get()); !prepared) {
     return std::unexpected(std::move(prepared.error()));
   }
