@@ -199,7 +199,8 @@ Status TempFile::Create(const FolderHandle& folder, std::string_view folderShown
     // the umask's: no one else opens it meanwhile.
     const auto fd = live_.Create(folder, name, ownerOnly || kept);
     if (fd >= 0) {
-      if (kept) (void)::fchmod(static_cast<int>(fd), static_cast<mode_t>(*kept));  // best effort, as the content matters more
+      // Best effort, as the content matters more.
+      if (kept) (void)::fchmod(static_cast<int>(fd), static_cast<mode_t>(*kept));
       folder_ = &folder;
       file_ = fd;
       name_ = name;
