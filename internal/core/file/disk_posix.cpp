@@ -192,15 +192,17 @@ TempFile::~TempFile() {
 
 Status TempFile::Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix,
                         bool ownerOnly, std::optional<std::uint32_t> keptMode) {
-  const auto kept = ownerOnly ? std::nullopt : keptMode;
+  // A flag and a plain value: g++'s -O1 cannot tell an optional read here is set.
+  const bool keep = !ownerOnly && keptMode.has_value();
+  const mode_t kept = keep ? static_cast<mode_t>(*keptMode) : 0;
   for (int attempt = 0; attempt < 10000; ++attempt) {
     const std::string name = std::string(prefix) + std::to_string(randomNumber());
     // Owner-only until it has the mode it keeps, which may be narrower than
     // the umask's: no one else opens it meanwhile.
-    const auto fd = live_.Create(folder, name, ownerOnly || kept);
+    const auto fd = live_.Create(folder, name, ownerOnly || keep);
     if (fd >= 0) {
       // Best effort, as the content matters more.
-      if (kept) (void)::fchmod(static_cast<int>(fd), static_cast<mode_t>(*kept));
+      if (keep) (void)::fchmod(static_cast<int>(fd), kept);
       folder_ = &folder;
       file_ = fd;
       name_ = name;
