@@ -80,9 +80,13 @@ std::uint32_t randomSeed() {
          (static_cast<std::uint32_t>(::getpid()) << 16);
 }
 
+// Knuth's 64-bit LCG, its upper half taken (the lower bits of an LCG repeat
+// soon): 8 bytes of thread-local state where std::mt19937's 5,000 made every
+// thread, the program's first at start included, clear two more pages.
 std::uint32_t randomNumber() {
-  thread_local std::mt19937 engine{randomSeed()};
-  return static_cast<std::uint32_t>(engine());
+  thread_local std::linear_congruential_engine<std::uint64_t, 6364136223846793005u, 1442695040888963407u, 0> engine{
+      randomSeed()};
+  return static_cast<std::uint32_t>(engine() >> 32);
 }
 
 // The permission bits of the regular file `name` in the folder, if there is
