@@ -103,18 +103,31 @@ Result<FolderHandle> OpenFolder(std::string_view folder, bool create);
 Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view startShown,
                                std::span<const std::string> folders, std::string_view target);
 
-// Whether `name` in `folder` is itself a link (a reparse point on Windows),
-// which the rename would replace rather than follow: it is the user's, and left alone.
-bool IsLinkIn(const FolderHandle& folder, const std::string& name);
-
 // ---- Writing
 
-// Whether the regular file `name` in `folder` already holds exactly `data`, so
-// that writing it again can be skipped. Only a regular file is opened, without
-// following a link and without blocking (a FIFO or a device is never read);
-// its length is compared first, then its bytes in chunks. False when it is
-// absent, anything else, or cannot be read: the write then goes on as always.
-bool HoldsExactly(const FolderHandle& folder, const std::string& name, std::string_view data);
+// What stands at `name` in `folder`, seen once without following a link: all
+// that the write of a file there asks of it before it begins, from one look.
+struct TargetState {
+  // A symbolic link (a reparse point on Windows), which the rename would
+  // replace rather than follow: it is the user's, and left alone.
+  bool link = false;
+  // The length of a regular file; nothing when there is none, or something else.
+  std::optional<std::uint64_t> regularLength;
+  // The permission bits that a file replacing this regular one keeps (POSIX),
+  // set-user and set-group bits dropped: they never pass to content the service sent.
+  std::optional<std::uint32_t> keptMode;
+};
+TargetState StateOf(const FolderHandle& folder, const std::string& name);
+
+// Whether the regular file `name` in `folder`, seen as `seen`, already holds
+// exactly `data`, so that writing it again can be skipped. Only a regular file
+// of the same length is opened, without following a link and without blocking
+// (a FIFO or a device is never read), and judged again on what was opened, in
+// case another file took the name meanwhile; then its bytes are compared in
+// chunks. False when it is absent, anything else, or cannot be read: the write
+// then goes on as always.
+bool HoldsExactly(const FolderHandle& folder, const std::string& name, const TargetState& seen,
+                  std::string_view data);
 
 // An exclusively created temporary file in an open folder, listed among the
 // live temporaries while it exists; closed and removed when it goes out of
@@ -131,11 +144,11 @@ class TempFile {
   // folder as written, for the texts of errors. An owner-only file stays
   // readable by its owner alone (0600; on Windows a protected access list with
   // the one user); any other is made as any new file is (0666 less the umask;
-  // on Windows the folder's inherited access list) or, when `replacing` names
-  // a file in the folder, gets that file's permission bits (POSIX), so that a
-  // replaced file keeps its mode.
+  // on Windows the folder's inherited access list) or, given `keptMode` (from
+  // the TargetState of the file it will replace), gets those permission bits
+  // (POSIX), so that a replaced file keeps its mode.
   Status Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix, bool ownerOnly,
-                const std::string& replacing = {});
+                std::optional<std::uint32_t> keptMode = std::nullopt);
   Status Write(std::string_view data);
   Status Sync();
   // Never closes twice, even when closing fails. Windows keeps the handle

@@ -89,15 +89,6 @@ std::uint32_t randomNumber() {
   return static_cast<std::uint32_t>(engine() >> 32);
 }
 
-// The permission bits of the regular file `name` in the folder, if there is
-// one. Set-user and set-group bits never pass to content that the service sent.
-std::optional<mode_t> modeOf(int folderFd, const std::string& name) {
-  struct stat st {};
-  if (name.empty() || ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
-  return st.st_mode & 0777;
-}
-
 }  // namespace
 
 const std::size_t kPathMax = PATH_MAX;
@@ -152,21 +143,29 @@ Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view start
   return current;
 }
 
-bool IsLinkIn(const FolderHandle& folder, const std::string& name) {
+// ---- Writing
+
+TargetState StateOf(const FolderHandle& folder, const std::string& name) {
+  TargetState state;
   struct stat st {};
-  return ::fstatat(fdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  if (::fstatat(fdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return state;
+  state.link = S_ISLNK(st.st_mode);
+  if (S_ISREG(st.st_mode)) {
+    state.regularLength = static_cast<std::uint64_t>(st.st_size);
+    state.keptMode = static_cast<std::uint32_t>(st.st_mode & 0777);
+  }
+  return state;
 }
 
-// ---- Comparing
-
-bool HoldsExactly(const FolderHandle& folder, const std::string& name, std::string_view data) {
-  // Judged by name first, so that a FIFO or a device is not even opened; then
-  // again on the descriptor, in case another file took the name meanwhile.
+bool HoldsExactly(const FolderHandle& folder, const std::string& name, const TargetState& seen,
+                  std::string_view data) {
+  // Judged by what the name showed first, so that a FIFO or a device is not
+  // even opened; then again on the descriptor.
   const auto sameLength = [&](const struct stat& st) {
     return S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == data.size();
   };
+  if (seen.regularLength != data.size()) return false;
   struct stat st {};
-  if (::fstatat(fdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !sameLength(st)) return false;
   const int fd = ::openat(fdOf(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   bool same = ::fstat(fd, &st) == 0 && sameLength(st);
@@ -196,15 +195,16 @@ TempFile::~TempFile() {
 }
 
 Status TempFile::Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix,
-                        bool ownerOnly, const std::string& replacing) {
-  const auto kept = ownerOnly ? std::nullopt : modeOf(fdOf(folder), replacing);
+                        bool ownerOnly, std::optional<std::uint32_t> keptMode) {
+  const auto kept = ownerOnly ? std::nullopt : keptMode;
   for (int attempt = 0; attempt < 10000; ++attempt) {
     const std::string name = std::string(prefix) + std::to_string(randomNumber());
     // Owner-only until it has the mode it keeps, which may be narrower than
     // the umask's: no one else opens it meanwhile.
     const auto fd = live_.Create(folder, name, ownerOnly || kept);
     if (fd >= 0) {
-      if (kept) (void)::fchmod(static_cast<int>(fd), *kept);  // best effort, as the content matters more
+      // Best effort, as the content matters more.
+      if (kept) (void)::fchmod(static_cast<int>(fd), static_cast<mode_t>(*kept));
       folder_ = &folder;
       file_ = fd;
       name_ = name;

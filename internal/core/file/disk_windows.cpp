@@ -181,17 +181,28 @@ Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view start
   return std::move(*current);
 }
 
-bool IsLinkIn(const FolderHandle& folder, const std::string& name) {
-  const DWORD attributes = GetFileAttributesW(Wide(InFolder(folder.Path(), name)).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
+// ---- Writing
 
-// ---- Comparing
+// By its path, as there is no call relative to a folder's handle: the folders
+// on the way are held open. A reparse point's own attributes are read, never
+// its target's. No mode is kept: a file for all gets the folder's inherited list.
+TargetState StateOf(const FolderHandle& folder, const std::string& name) {
+  TargetState state;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(InFolder(folder.Path(), name)).c_str(), GetFileExInfoStandard, &data)) return state;
+  state.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+    state.regularLength = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  return state;
+}
 
 // By its path, as CreateFileW takes no folder handle: the folders on the way
 // are held open, and the file itself is opened without following a reparse
 // point and judged on the handle before a byte is read.
-bool HoldsExactly(const FolderHandle& folder, const std::string& name, std::string_view data) {
+bool HoldsExactly(const FolderHandle& folder, const std::string& name, const TargetState& seen,
+                  std::string_view data) {
+  if (seen.regularLength != data.size()) return false;
   const Handle file(CreateFileW(Wide(InFolder(folder.Path(), name)).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -221,9 +232,9 @@ bool HoldsExactly(const FolderHandle& folder, const std::string& name, std::stri
 // closed by the rename.
 TempFile::~TempFile() = default;
 
-// `replacing` is not needed: a file for all gets the folder's inherited list.
+// No mode is kept: a file for all gets the folder's inherited list.
 Status TempFile::Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix,
-                        bool ownerOnly, const std::string&) {
+                        bool ownerOnly, std::optional<std::uint32_t>) {
   for (int attempt = 0; attempt < 10000; ++attempt) {
     const std::string name = std::string(prefix) + std::to_string(randomNumber());
     const auto file = live_.Create(folder, name, ownerOnly);

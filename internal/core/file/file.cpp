@@ -1,7 +1,9 @@
 #include "internal/core/file/file.hpp"
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -68,10 +70,11 @@ constexpr std::size_t kKeptBelow = 8;
 
 // Writes `bytes` to a temporary file in `folder` and renames it onto `name`
 // (shown as `target`), else writes them straight into the file.
+// A file that replaces a regular one keeps its mode, `keptMode`.
 Status replaceIn(const FolderHandle& folder, std::string_view folderShown, const std::string& name,
-                 std::string_view target, std::string_view bytes) {
+                 std::string_view target, std::string_view bytes, std::optional<std::uint32_t> keptMode) {
   TempFile temp;
-  if (auto made = temp.Create(folder, folderShown, ".tmp-", false, name); !made) return made;
+  if (auto made = temp.Create(folder, folderShown, ".tmp-", false, keptMode); !made) return made;
   if (auto written = temp.Write(bytes); !written) return written;
   if (auto synced = temp.Sync(); !synced) return synced;
   if (auto closed = temp.Close(); !closed) return closed;
@@ -215,9 +218,11 @@ Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& conta
 
   // The rename would replace a link at the target rather than follow it, but
   // a link there is as much the user's as one on the way: it is left alone.
-  if (IsLinkIn(folder, name)) return RefuseLink(target, target);
-  if (HoldsExactly(folder, name, *bytes)) return Saved::Unchanged;
-  if (auto written = replaceIn(folder, folderShown, name, target, *bytes); !written) {
+  // One look at the target serves the link check, the comparison and the kept mode.
+  const TargetState there = StateOf(folder, name);
+  if (there.link) return RefuseLink(target, target);
+  if (HoldsExactly(folder, name, there, *bytes)) return Saved::Unchanged;
+  if (auto written = replaceIn(folder, folderShown, name, target, *bytes, there.keptMode); !written) {
     return std::unexpected(written.error());
   }
   return Saved::Written;
