@@ -81,8 +81,8 @@ std::uint32_t randomSeed() {
 }
 
 // Knuth's 64-bit LCG, its upper half taken (the lower bits of an LCG repeat
-// soon): 8 bytes of thread-local state where std::mt19937's 5,000 made every
-// thread, the program's first at start included, clear two more pages.
+// soon): 8 bytes of thread-local state where std::mt19937's 5,000 were
+// cleared for every thread, the program's first at start included.
 std::uint32_t randomNumber() {
   thread_local std::linear_congruential_engine<std::uint64_t, 6364136223846793005u, 1442695040888963407u, 0> engine{
       randomSeed()};
