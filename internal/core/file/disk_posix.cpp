@@ -196,15 +196,18 @@ TempFile::~TempFile() {
 
 Status TempFile::Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix,
                         bool ownerOnly, std::optional<std::uint32_t> keptMode) {
-  const auto kept = ownerOnly ? std::nullopt : keptMode;
+  // A flag and a plain mode rather than the optional: GCC 12 at -O2 warns that
+  // the optional's value may be read uninitialised inside the loop.
+  const bool keeps = !ownerOnly && keptMode.has_value();
+  const auto kept = static_cast<mode_t>(keeps ? *keptMode : 0);
   for (int attempt = 0; attempt < 10000; ++attempt) {
     const std::string name = std::string(prefix) + std::to_string(randomNumber());
     // Owner-only until it has the mode it keeps, which may be narrower than
     // the umask's: no one else opens it meanwhile.
-    const auto fd = live_.Create(folder, name, ownerOnly || kept);
+    const auto fd = live_.Create(folder, name, ownerOnly || keeps);
     if (fd >= 0) {
       // Best effort, as the content matters more.
-      if (kept) (void)::fchmod(static_cast<int>(fd), static_cast<mode_t>(*kept));
+      if (keeps) (void)::fchmod(static_cast<int>(fd), kept);
       folder_ = &folder;
       file_ = fd;
       name_ = name;
