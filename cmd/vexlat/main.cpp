@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,6 +11,18 @@
 #include "internal/app/interface.hpp"
 #include "internal/version.hpp"
 
+namespace {
+
+// What -version prints, put together at compile time so that it is one write.
+constexpr auto versionLine = [] {
+  std::array<char, vexlat::versionString.size() + 1> line{};
+  std::copy(vexlat::versionString.begin(), vexlat::versionString.end(), line.begin());
+  line.back() = '\n';
+  return line;
+}();
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // First of all: the key may be in memory from the first request on.
   if constexpr (VEXLAT_FORBID_CORE_DUMPS != 0) vexlat::cmd::ForbidCoreDumps();
@@ -16,9 +30,11 @@ int main(int argc, char** argv) {
   if (!flags.diagnostics.empty()) std::fputs(flags.diagnostics.c_str(), stderr);
   if (flags.exitStatus) return *flags.exitStatus;
   if (flags.version) {
-    std::fwrite(vexlat::versionString.data(), 1, vexlat::versionString.size(), stdout);
-    std::fputc('\n', stdout);
-    return 0;
+    // Unbuffered, the line leaves in one write with no buffer to allocate and
+    // no look at what the output is; and nothing needs static destructors.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::fwrite(versionLine.data(), 1, versionLine.size(), stdout);
+    std::_Exit(0);
   }
   // Like the interface, the pull without it ends without static destructors.
   if (flags.pull) std::_Exit(vexlat::app::RunHeadlessPull(flags.pullOptions));

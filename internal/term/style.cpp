@@ -30,33 +30,6 @@ std::vector<std::string> linesWithoutTabs(std::string_view text) {
 
 }  // namespace
 
-Style Style::with(Attribute a) const {
-  Style s = *this;
-  s.attributes_ |= a;
-  return s;
-}
-
-Style Style::Bold() const { return with(kBold); }
-Style Style::Faint() const { return with(kFaint); }
-Style Style::Italic() const { return with(kItalic); }
-Style Style::Blink() const { return with(kBlink); }
-Style Style::Reverse() const { return with(kReverse); }
-
-Style Style::Foreground(std::string color) const {
-  Style s = *this;
-  s.foreground_ = std::move(color);
-  return s;
-}
-
-Style Style::Padding(int top, int right, int bottom, int left) const {
-  Style s = *this;
-  s.padTop_ = std::max(0, top);
-  s.padRight_ = std::max(0, right);
-  s.padBottom_ = std::max(0, bottom);
-  s.padLeft_ = std::max(0, left);
-  return s;
-}
-
 std::string Style::Sequence(ColorProfile profile) const {
   if (profile == ColorProfile::NoColor) return {};
   std::string params;
@@ -70,7 +43,7 @@ std::string Style::Sequence(ColorProfile profile) const {
   if (attributes_ & kItalic) add("3");
   if (attributes_ & kBlink) add("5");
   if (attributes_ & kReverse) add("7");
-  add(ForegroundParams(foreground_, profile));
+  add(ForegroundParams(std::string_view(foreground_.data(), foregroundSize_), profile));
   if (params.empty()) return {};
   return "\x1b[" + params + "m";
 }

@@ -62,6 +62,25 @@ TEST(Style, MonochromeKeepsEveryAttributeAndDropsTheColour) {
   EXPECT_EQ(Style().Reverse().Render("a\nbc", ColorProfile::Monochrome), "\x1b[7ma \x1b[0m\n\x1b[7mbc\x1b[0m");
 }
 
+// A style keeps its colour in a short form of its own: whatever text it was
+// given, it must draw what that text's colour draws, and nothing for a text
+// that names none.
+TEST(Style, KeptColourDrawsAsTheGivenText) {
+  const std::string texts[] = {"12",  "007", "0",      "000",    "-0",      "-00",      "-12",     "255",
+                               "256", "",    "-",      "12x",    "+12",     " 12",      "99999999999",
+                               "0000000000000000000009", "#d4082a", "#D4082A", "#zzzzzz", "#12345", "#1234567"};
+  for (const auto& text : texts) {
+    for (auto profile : {ColorProfile::Ansi16, ColorProfile::Ansi256, ColorProfile::TrueColor}) {
+      const std::string params = ForegroundParams(text, profile);
+      const std::string expected = params.empty() ? "" : "\x1b[" + params + "m";
+      EXPECT_EQ(Style().Foreground(text).Sequence(profile), expected) << '"' << text << '"';
+    }
+  }
+  // A later colour replaces an earlier one, a text naming none included.
+  EXPECT_EQ(Style().Foreground("#d4082a").Foreground("12").Sequence(ColorProfile::TrueColor), "\x1b[94m");
+  EXPECT_EQ(Style().Bold().Foreground("12").Foreground("blue").Sequence(ColorProfile::TrueColor), "\x1b[1m");
+}
+
 TEST(Style, TabsBecomeSpaces) { EXPECT_EQ(Style().Render("a\tb", ColorProfile::NoColor), "a    b"); }
 
 struct ColorCase {

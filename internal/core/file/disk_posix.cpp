@@ -80,9 +80,13 @@ std::uint32_t randomSeed() {
          (static_cast<std::uint32_t>(::getpid()) << 16);
 }
 
+// Knuth's 64-bit LCG, its upper half taken (the lower bits of an LCG repeat
+// soon): 8 bytes of thread-local state where std::mt19937's 5,000 were
+// cleared for every thread, the program's first at start included.
 std::uint32_t randomNumber() {
-  thread_local std::mt19937 engine{randomSeed()};
-  return static_cast<std::uint32_t>(engine());
+  thread_local std::linear_congruential_engine<std::uint64_t, 6364136223846793005u, 1442695040888963407u, 0> engine{
+      randomSeed()};
+  return static_cast<std::uint32_t>(engine() >> 32);
 }
 
 }  // namespace
@@ -192,17 +196,18 @@ TempFile::~TempFile() {
 
 Status TempFile::Create(const FolderHandle& folder, std::string_view folderShown, std::string_view prefix,
                         bool ownerOnly, std::optional<std::uint32_t> keptMode) {
-  // A flag and a plain value: g++'s -O1 cannot tell an optional read here is set.
-  const bool keep = !ownerOnly && keptMode.has_value();
-  const mode_t kept = keep ? static_cast<mode_t>(*keptMode) : 0;
+  // A flag and a plain mode rather than the optional: GCC 12 at -O2 warns that
+  // the optional's value may be read uninitialised inside the loop.
+  const bool keeps = !ownerOnly && keptMode.has_value();
+  const auto kept = static_cast<mode_t>(keeps ? *keptMode : 0);
   for (int attempt = 0; attempt < 10000; ++attempt) {
     const std::string name = std::string(prefix) + std::to_string(randomNumber());
     // Owner-only until it has the mode it keeps, which may be narrower than
     // the umask's: no one else opens it meanwhile.
-    const auto fd = live_.Create(folder, name, ownerOnly || keep);
+    const auto fd = live_.Create(folder, name, ownerOnly || keeps);
     if (fd >= 0) {
       // Best effort, as the content matters more.
-      if (keep) (void)::fchmod(static_cast<int>(fd), kept);
+      if (keeps) (void)::fchmod(static_cast<int>(fd), kept);
       folder_ = &folder;
       file_ = fd;
       name_ = name;
