@@ -326,17 +326,9 @@ bool TerminalGuard::OutputIsTerminal() const { return state_->outputIsConsole; }
 
 std::optional<std::string> TerminalGuard::Write(std::string_view bytes) const {
   State& t = *state_;
-  bool written = false;
-  if (t.setupPending) {
-    // One write for the set-up and the first frame: the console shows both at once.
-    t.setupPending = false;
-    std::string first(kTerminalSetup);
-    first += bytes;
-    written = writeAll(t.output, first.data(), first.size());
-  } else {
-    written = writeAll(t.output, bytes.data(), bytes.size());
-  }
-  if (written) return std::nullopt;
+  std::string joined;
+  const std::string_view out = WithPendingSetup(t.setupPending, bytes, joined);
+  if (writeAll(t.output, out.data(), out.size())) return std::nullopt;
   return systemText(GetLastError());
 }
 
