@@ -12,6 +12,9 @@ struct HeadlessOptions {
   std::vector<std::string> languages;  // codes of vexlat.json to pull; empty: all
   bool dryRun = false;     // judge every file as a pull would, write nothing
   int jobs = 32;           // requests at once; 1: one after another, as the interface asks
+  std::vector<std::string> folders;  // -C: entered one after another before anything else
+  bool quiet = false;      // -q: only failures, hints and an update notice on standard error
+  bool nulEnded = false;   // -z: each path as it is on disk, ended by a NUL byte
 };
 
 // The pull without the interface, for scripts and CI: no terminal is needed.
