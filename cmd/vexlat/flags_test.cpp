@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -285,6 +288,28 @@ TEST(FlagsTest, PullJobs) {
     EXPECT_FALSE(outcome.exitStatus) << shown << outcome.diagnostics;
     EXPECT_EQ(outcome.pullOptions.jobs, c.jobs) << shown;
   }
+}
+
+// Every flag and command the usage lists has its own entry in the manual page
+// (a line that starts with it in bold, roff's "\-" for each dash).
+TEST(FlagsTest, TheManualPageDocumentsEveryFlagAndCommand) {
+  std::ifstream in(VEXLAT_SOURCE_DIR "/docs/vexlat.1.in");
+  ASSERT_TRUE(in) << "docs/vexlat.1.in";
+  std::stringstream page;
+  page << in.rdbuf();
+  const std::regex listed(R"(^  (-?)([A-Za-z][-A-Za-z]*))");
+  int names = 0;
+  std::istringstream usage(Usage());
+  for (std::string line; std::getline(usage, line);) {
+    std::smatch found;
+    if (!std::regex_search(line, found, listed)) continue;
+    ++names;
+    std::string roff = found[1].str().empty() ? "" : "\\\\-";
+    for (char c : found[2].str()) roff += c == '-' ? std::string("\\\\-") : std::string(1, c);
+    const std::regex entry("\\n\\.TP\\n\\.B[IR]? " + roff + "( |\"|\\n)");
+    EXPECT_TRUE(std::regex_search(page.str(), entry)) << line << " has no entry of its own in the manual page";
+  }
+  EXPECT_EQ(names, 11);
 }
 
 }  // namespace
