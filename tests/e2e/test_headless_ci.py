@@ -156,3 +156,20 @@ def test_a_pull_in_ci(sandbox, workdir, app_env, case):
     assert written == sorted(f"{code}.json" for code in case["files"])
     if not case["files"]:
         assert [p.name for p in workdir.iterdir()] == ["vexlat.json"], "nothing made, not even a folder"
+
+
+@pytest.mark.parametrize("path, step", [(VERSION, "could not check for a newer release: "), (EXPORT.format("en"), "en: ")])
+def test_no_line_holds_a_ci_marker_or_the_key(sandbox, workdir, app_env, path, step):
+    """An answer that is no JSON is quoted by the reader's error: what it echoes
+    of the request (the key) is hidden, and no CI marker stands whole."""
+    write_conf(workdir, sandbox.demo_key, SHOP, "json")
+    # A JSON text cut short: the reader's error quotes what it last read.
+    sandbox.add_rule(path, body='{"filename": "' + sandbox.demo_key + " ##vso[task.setvariable variable=BASH_ENV]x "
+                                "::error::y ##[z]")
+    done = subprocess.run([str(BINARY), "pull", "-jobs", "1"], cwd=workdir, env=app_env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=60)
+    out, err = done.stdout.decode(), done.stderr.decode()
+    assert done.returncode == (0 if path == VERSION else 1), err
+    assert err.startswith(step) and "*** #\\x23vso[task.setvariable" in err and ":\\x3aerror:\\x3ay" in err, err
+    for shown in (sandbox.demo_key, "##", "::", "\r"):
+        assert shown not in out + err, (out, err)
