@@ -119,14 +119,15 @@ Status CheckProxyAddress(std::string_view address) {
   if (!url) return Fail(curl.easy_strerror(CURLE_OUT_OF_MEMORY));
   // As libcurl reads a proxy: its own scheme names allowed, a missing one guessed.
   const std::string text(address);
-  if (CURLUcode rc = curl.url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME);
-      rc != CURLUE_OK) {
+  constexpr unsigned int kAsAProxy = CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME;
+  if (CURLUcode rc = curl.url_set(url.get(), CURLUPART_URL, text.c_str(), kAsAProxy); rc != CURLUE_OK) {
     return Fail(curl.url_strerror(rc));
   }
-  const auto scheme = address.find("://");
-  if (scheme != std::string_view::npos &&
-      std::ranges::none_of(kProxySchemes, [&](std::string_view known) { return sameLetters(known, address.substr(0, scheme)); })) {
-    return Fail("libcurl takes no proxy of the scheme " + std::string(address.substr(0, scheme)));
+  const auto end = address.find("://");
+  if (end == std::string_view::npos) return {};
+  const std::string_view scheme = address.substr(0, end);
+  if (std::ranges::none_of(kProxySchemes, [&](std::string_view known) { return sameLetters(known, scheme); })) {
+    return Fail("libcurl takes no proxy of the scheme " + std::string(scheme));
   }
   return {};
 }

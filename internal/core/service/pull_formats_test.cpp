@@ -81,7 +81,8 @@ TEST(PullFormatsTest, TheManualPageListsEveryTable) {
                                                      {kClasspathRoot, "Files that tools obey in a classpath root"}};
   for (const auto& [scope, where] : scopes) {
     std::vector<ToolFile> rows;
-    std::ranges::copy_if(kToolFiles, std::back_inserter(rows), [scope](const ToolFile& row) { return row.scope & scope; });
+    std::ranges::copy_if(kToolFiles, std::back_inserter(rows),
+                         [scope](const ToolFile& row) { return (row.scope & scope) != 0; });
     expectListed(sections[where], rows, name, where);
   }
   // A code name below a folder says which.

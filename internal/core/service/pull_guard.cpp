@@ -27,10 +27,11 @@ constexpr std::string_view kCharacters =
     "inner spaces";
 constexpr std::string_view kNotValues = "below res/ only Android's values and values-* folders are written";
 constexpr std::string_view kCodeInAFolder =
-    "a file in a code format is written in its language folder, not in a folder of its name's own";
+    "a file in a code format is written in its language folder itself, so its name holds no \"/\"";
 constexpr std::string_view kATest =
     "a test runner would run it as a test, story or benchmark (see FORMATS in vexlat(1))";
-constexpr std::string_view kCodeName = "a framework or tool loads a file of that name by itself (see FORMATS in vexlat(1))";
+constexpr std::string_view kCodeName =
+    "a framework or tool loads a file of that name by itself (see FORMATS in vexlat(1))";
 constexpr std::string_view kCodeFolder =
     "a framework or test runner loads the code below one of its folders (see FORMATS in vexlat(1))";
 constexpr std::string_view kOtherLanguage =
@@ -152,7 +153,8 @@ bool holdsRun(std::span<const std::string> folders, std::string_view run) {
 }
 
 bool holdsCodeFolderRun(std::span<const std::string> folders) {
-  return std::ranges::any_of(formats::kCodeFolderRuns, [&](const formats::Row& row) { return holdsRun(folders, row.name); });
+  return std::ranges::any_of(formats::kCodeFolderRuns,
+                             [&](const formats::Row& row) { return holdsRun(folders, row.name); });
 }
 
 // Whether `words` hold `part` as consecutive words.
@@ -323,9 +325,10 @@ Status GuardDefaultPath(std::string_view defaultPath) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (auto why = badName(names[i], path, i, false)) return refuse(*why);
   }
-  const bool translations = !path.names.empty() && std::ranges::any_of(formats::kTranslationFolders, [&](const formats::Row& row) {
-    return row.name == path.names.back();
-  });
+  const bool translations =
+      !path.names.empty() && std::ranges::any_of(formats::kTranslationFolders, [&](const formats::Row& row) {
+        return row.name == path.names.back();
+      });
   if (!translations) return refuse("its last folder is none that frameworks keep translations in");
   if (holdsCodeFolderRun(path.names)) return refuse("a framework or test runner loads the code of a folder in it");
   return {};

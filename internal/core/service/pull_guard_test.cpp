@@ -31,7 +31,8 @@ const std::string characters =
     "a name in its path holds a character other than letters, marks, digits, \".\", \"_\", \"-\", \"+\", \"@\" and "
     "inner spaces";
 const std::string notValues = "below res/ only Android's values and values-* folders are written";
-const std::string codeInAFolder = "a file in a code format is written in its language folder, not in a folder of its name's own";
+const std::string codeInAFolder =
+    "a file in a code format is written in its language folder itself, so its name holds no \"/\"";
 const std::string aTest = "a test runner would run it as a test, story or benchmark (see FORMATS in vexlat(1))";
 const std::string codeName = "a framework or tool loads a file of that name by itself (see FORMATS in vexlat(1))";
 const std::string codeFolder =
@@ -517,7 +518,8 @@ TEST(PullGuardTest, TheRealLayoutsLand) {
     std::string filename;
     std::string lands;
   } rows[] = {
-      {Android(), "app/src/main/res/", "b+sr+Latn", false, "strings.xml", "app/src/main/res/values-b+sr+Latn/strings.xml"},
+      {Android(), "app/src/main/res/", "b+sr+Latn", false, "strings.xml",
+       "app/src/main/res/values-b+sr+Latn/strings.xml"},
       {Android(), "app/src/main/res/", "en", true, "strings.xml", "app/src/main/res/values/strings.xml"},
       {Ios(), "Resources/", "zh-Hans", false, "Localizable.strings", "Resources/zh-Hans.lproj/Localizable.strings"},
       {Ios(), "Resources/", "Base", true, "Main.strings", "Resources/Base.lproj/Main.strings"},

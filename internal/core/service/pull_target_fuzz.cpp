@@ -425,7 +425,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F || c == '\\' || c == ':') sound = false;
   }
-  if (filename.starts_with('/') || supplied.starts_with('/') || filename.empty() || filename.ends_with('/')) sound = false;
+  if (filename.starts_with('/') || supplied.starts_with('/') || filename.empty() || filename.ends_with('/')) {
+    sound = false;
+  }
   if (anyClimbing(filename) || anyClimbing(language.Code) || anyClimbing(below)) sound = false;
   Resolved path;
   path.fromWorkingFolder = !containing.starts_with('/') && containing.find(':') == std::string::npos;
