@@ -13,7 +13,7 @@ Retry-After); "large" gets large right files (1-4 MiB) for many of its exports.
 Any other key gets the full mix.
 
 Besides the sandbox's projects, chaos mode serves "chaos-N" (N from 1 to 999),
-a project of N languages coded l000, l001, ... (many requests in one pull).
+a project of N languages coded l-000, l-001, ... (many requests in one pull).
 
 Every choice is logged (a JSON line per request) with what the client must make
 of it: "expect" is "ok" (it must be taken), "fail" (the client must stop with an
@@ -168,7 +168,7 @@ def project_record(project_id):
     count = project_id[len(MANY_PREFIX):] if project_id.startswith(MANY_PREFIX) else ""
     if not count.isdigit() or not 1 <= int(count) <= 999 or count != str(int(count)):
         return None
-    codes = [f"l{i:03d}" for i in range(int(count))]
+    codes = [f"l-{i:03d}" for i in range(int(count))]  # "l-007": a letter, then a part of digits
     return {"id": project_id, "name": f"{count} languages",
             "languages": [{"code": code, "name": code, "main": i == 0} for i, code in enumerate(codes)]}
 
