@@ -5,6 +5,7 @@ if(WIN32)
   return()
 endif()
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 
 configure_file(${PROJECT_SOURCE_DIR}/docs/vexlat.1.in ${PROJECT_BINARY_DIR}/docs/vexlat.1 @ONLY)
 

@@ -13,6 +13,10 @@ if(NOT EXISTS "${VEXLAT_STATIC_CURL}/lib/libcurl.a")
                       "bash scripts/static_curl.sh ${CMAKE_SYSTEM_PROCESSOR} prints")
 endif()
 
+# curl's source, which that libcurl was built from, for its notice.
+include(${CMAKE_CURRENT_LIST_DIR}/cached_sources.cmake)
+vexlat_cached_sources(curl)
+
 # The libraries as Debian ships them, each found as its .a alone.
 set(vexlat_static_libraries)
 foreach(name ssl crypto nghttp2 cares z)

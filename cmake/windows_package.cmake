@@ -7,6 +7,9 @@ if(VEXLAT_WINDOWS_CURL)
   install(FILES ${vexlat_curl_dll} DESTINATION .)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+# The manual page, as every release archive carries it (roff, for man -l).
+configure_file(${PROJECT_SOURCE_DIR}/docs/vexlat.1.in ${PROJECT_BINARY_DIR}/docs/vexlat.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/docs/vexlat.1 DESTINATION .)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/windows/README.txt DESTINATION .)
 

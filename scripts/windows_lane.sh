@@ -78,7 +78,7 @@ windows_unpacked_zip() {
 windows_check_zip() {
   local dir=$1 unpacked file version
   unpacked=$(windows_unpacked_zip "$dir")
-  for file in vexlat.exe libcurl.dll LICENSE README.txt third-party/curl.txt third-party/zlib.txt \
+  for file in vexlat.exe libcurl.dll LICENSE README.txt vexlat.1 third-party/curl.txt third-party/zlib.txt \
     third-party/nghttp2.txt third-party/utf8proc.txt \
     third-party/nlohmann-json.txt third-party/mingw-w64-runtime.txt third-party/gcc-runtime.txt; do
     [ -s "$unpacked/$file" ] || { echo "the release zip lacks $file" >&2; return 1; }
