@@ -61,8 +61,7 @@ vexlat_static_packages=(
   libutf8proc-dev:arm64 qemu-user-static dpkg-dev ccache
 )
 vexlat_static_sources=(curl)
-X
-# LLVM) reads the Mach-O programs' load commands.
+# The macOS builds: npm (see vexlat_ensure_packages) fetches zig (scripts/zig.sh).
 vexlat_macos_packages=(dpkg-dev ccache)
 vexlat_macos_sources=(curl utf8proc)
 

@@ -59,11 +59,11 @@ lane_fast() {
     -DVEXLAT_BASE_URL="https://localhost:${E2E_PORT}/api"
   run_unit_tests build/test
   echo "-- chaos: headless pulls against a sandbox that answers at random: build/test"
+  # The chaos run and the end-to-end tests leave a core idle: the later lanes' tools build meanwhile.
+  start_cross_tools
   # A fixed seed gates the run; a new seed each run is reported only (the gate's
   # test says how, and bench/chaos how to replay a finding).
   /usr/bin/python3 tests/chaos/gate.py --vexlat build/test/vexlat --port "$E2E_PORT"
-  # The fast lane's tests leave a core idle: the later lanes' tools build meanwhile.
-  start_cross_tools
   echo "-- end-to-end tests: build/test"
   # pytest's 5 means no test was collected, which must not pass silently.
   VEXLAT_BUILD_DIR="$PWD/build/test" VEXLAT_E2E_PORT="$E2E_PORT" \
@@ -144,7 +144,8 @@ start_cross_tools() {
   prepare_cross_tools_packages
   mkdir -p build
   echo "-- in the background: libcurl for x86_64 and aarch64, zig's libc++ for macOS ($cross_tools_log)"
-  (nice -n 10 bash scripts/cross_tools.sh) >"$cross_tools_log" 2>&1 &
+  # A session of its own, so that a failing run can end it whole.
+  setsid nice -n 10 bash scripts/cross_tools.sh >"$cross_tools_log" 2>&1 &
   cross_tools_pid=$!
 }
 wait_cross_tools() {
@@ -212,7 +213,7 @@ record_lane() {
 }
 print_summary() {
   # A background build still running when a lane failed is not left behind.
-  [ -z "$cross_tools_pid" ] || kill -- "-$cross_tools_pid" 2>/dev/null || kill "$cross_tools_pid" 2>/dev/null || true
+  [ -z "$cross_tools_pid" ] || kill -- "-$cross_tools_pid" 2>/dev/null || true
   [ -z "$lane" ] || record_lane failed
   [ ${#summary[@]} -gt 0 ] || return 0
   echo
