@@ -35,12 +35,15 @@ file(STRINGS ${VEXLAT_STATIC_CURL}/include/curl/curlver.h vexlat_curl_version_li
      REGEX "^#define LIBCURL_VERSION \"[0-9.]+")
 string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" CURL_VERSION_STRING "${vexlat_curl_version_line}")
 
-# A static position-independent program: the kernel still places it at a
-# random address (the C library relocates it at start), and no loader is needed.
-# It takes the place of -pie, which every program of a build but the sanitized
-# and fuzzing ones is linked with (a later -pie would undo -static-pie).
+# A static program at a fixed address (-static, not -static-pie), where every
+# build but the sanitized and fuzzing ones links a position-independent one
+# (-pie): a static PIE relocates itself at every start, writing some 21,000
+# pointers of OpenSSL's and libcurl's tables, about 100 pages more than the
+# dynamic program touches (162 page faults for -version against 73; 60 at a
+# fixed address), which made its start about 1.4 times the dynamic program's.
+# The stack, the heap and mmap are still placed at random by the kernel.
 if(VEXLAT_SANITIZE OR VEXLAT_FUZZ)
   message(FATAL_ERROR "VEXLAT_STATIC goes without the sanitizers and fuzzing")
 endif()
-set(CMAKE_C_LINK_OPTIONS_PIE -fPIE -static-pie)
-set(CMAKE_CXX_LINK_OPTIONS_PIE -fPIE -static-pie)
+set(CMAKE_C_LINK_OPTIONS_PIE -static -no-pie)
+set(CMAKE_CXX_LINK_OPTIONS_PIE -static -no-pie)

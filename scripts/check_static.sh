@@ -25,7 +25,7 @@ allowed="dlopen getaddrinfo gethostbyname getservbyname getservbyport_r"
 if readelf -d "$dir/vexlat" | grep -q '(NEEDED)'; then
   fail "$dir/vexlat needs shared libraries: $(readelf -d "$dir/vexlat" | grep '(NEEDED)' | tr -s ' ')"
 fi
-readelf -h "$dir/vexlat" | grep -q 'Type:.*DYN' || fail "$dir/vexlat is not position-independent"
+readelf -h "$dir/vexlat" | grep -q 'Type:.*EXEC' || fail "$dir/vexlat is not a static program at a fixed address"
 # The link again, alone, for its warnings.
 rm -f "$dir/vexlat"
 log=$(cmake --build "$dir" --target vexlat 2>&1) || { echo "$log" >&2; fail "the link failed"; }
@@ -36,4 +36,4 @@ for name in $used; do
     *) fail "the link brings in $name, which a static glibc serves through a shared module at run time" ;;
   esac
 done
-echo " $dir/vexlat: static PIE, no NEEDED; left to shared modules, never reached: ${used:-nothing}"
+echo " $dir/vexlat: static, no NEEDED; left to shared modules, never reached: ${used:-nothing}"
