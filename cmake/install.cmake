@@ -1,11 +1,11 @@
 # `cmake --install <build> --prefix <dir>`: the program and its manual page.
 # The Windows build installs the release zip's one flat folder instead.
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_package.cmake)
   return()
 endif()
 include(GNUInstallDirs)
-include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 
 configure_file(${PROJECT_SOURCE_DIR}/docs/vexlat.1.in ${PROJECT_BINARY_DIR}/docs/vexlat.1 @ONLY)
 

@@ -1,14 +1,25 @@
 # The licence notices of the third-party code built into the program, for the
-# release archives and the Debian package: build/<dir>/notices/<name>.txt, and
-# VEXLAT_NOTICES, the list of those files. The Windows zip keeps its own list
-# (windows_package.cmake).
+# release archives, the Windows zip and the Debian package:
+# build/<dir>/notices/<name>.txt, and VEXLAT_NOTICES, the list of those files.
 #
 # A notice missing on this machine (a build elsewhere than on Debian) is left
 # out with a warning: the release check (scripts/check_release.sh) fails on it.
 #
 # Every build links utf8proc, nlohmann/json (headers) and a C++ runtime in; the
 # static Linux build adds the C library, libcurl and what libcurl is built with.
-if(APPLE AND NOT CMAKE_CROSSCOMPILING)
+if(WIN32)
+  # curl, zlib, nghttp2 and utf8proc from their sources, nlohmann/json and the
+  # mingw-w64 runtime (its C runtime and winpthreads, and GCC's libgcc and
+  # libstdc++, all linked statically) from Debian's copyright files.
+  set(vexlat_notices
+      "curl.txt=${vexlat_curl_source}/COPYING"
+      "zlib.txt=${vexlat_zlib_source}/LICENSE"
+      "nghttp2.txt=${vexlat_nghttp2_source}/COPYING"
+      "utf8proc.txt=${vexlat_utf8proc_source}/LICENSE.md"
+      "nlohmann-json.txt=/usr/share/doc/nlohmann-json3-dev/copyright"
+      "mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright"
+      "gcc-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright")
+elseif(APPLE AND NOT CMAKE_CROSSCOMPILING)
   # A build on a Mac: no release is made there.
   set(vexlat_notices)
 elseif(APPLE)
