@@ -78,7 +78,7 @@ open it because it was downloaded, run: xattr -d com.apple.quarantine vexlat"
 for arch in x86_64 aarch64; do
   dir=build/release-static-$arch
   toolchain=()
-  [ "$arch" = "$(uname -m)" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/linux-$arch.cmake)
+  [ "$arch" = "$(uname -m)" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/linux-$arch.cmake")
   build "$dir" "${toolchain[@]}" -DVEXLAT_STATIC=ON -DVEXLAT_STATIC_CURL="$(vexlat_static_curl "$arch")"
   cmake --build "$dir" --target vexlat_debian_docs >/dev/null
   archive "$dir" "vexlat-$version-linux-$arch" "Linux ($arch)" "$linux_notes" "$arch-linux-gnu-strip"
@@ -91,7 +91,7 @@ echo " vexlat_${version}-1_arm64.deb"
 vexlat_zig >/dev/null
 for arch in x86_64 arm64; do
   dir=build/macos-$arch
-  build "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/macos.cmake -DVEXLAT_MACOS_ARCH="$arch" -Wno-dev
+  build "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/macos.cmake" -DVEXLAT_MACOS_ARCH="$arch" -Wno-dev
   archive "$dir" "vexlat-$version-macos-$arch" "macOS ($arch)" "$macos_notes" ""
 done
 

@@ -181,7 +181,7 @@ lane_static() {
   local common=(-DVEXLAT_STATIC=ON -DVEXLAT_BASE_URL="https://localhost:${E2E_PORT}/api"
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   configure_and_build_program build/static "${common[@]}" -DVEXLAT_STATIC_CURL="$(vexlat_static_curl x86_64)"
-  configure_and_build_program build/static-aarch64 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake \
+  configure_and_build_program build/static-aarch64 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/linux-aarch64.cmake" \
     -DVEXLAT_STATIC_CURL="$(vexlat_static_curl aarch64)"
   echo "-- what the static programs' links leave to the C library's shared modules"
   bash scripts/check_static.sh build/static

@@ -21,7 +21,10 @@ windows_prepare() {
   export CCACHE_BASEDIR="$PWD"
 }
 
-windows_configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release)
+# An absolute toolchain path: the libcurl DLL's sub-builds are handed it, and a configure run again
+# with a relative one (a second run of the lane, the release script) would hand them that.
+windows_configure=(-DCMAKE_TOOLCHAIN_FILE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/cmake/mingw-w64.cmake"
+  -DCMAKE_BUILD_TYPE=Release)
 
 # The lane's environment for wine: one prefix for the lane, inside the main
 # build folder; no wine chatter, and no certificate settings of this machine
