@@ -70,11 +70,11 @@ def unpack(path, into):
         subprocess.run(["dpkg-deb", "-x", str(path), str(into)], check=True)
 
 
-def elf_facts(data):
+def elf_facts(path, data):
     """(machine, has NEEDED entries) of a 64-bit little-endian ELF file."""
     assert data[:4] == b"\x7fELF" and data[4] == 2 and data[5] == 1, "not a 64-bit little-endian ELF file"
     machine = struct.unpack_from("<H", data, 18)[0]
-    done = subprocess.run(["readelf", "-d", "-W", "/dev/stdin"], input=data, capture_output=True)
+    done = subprocess.run(["readelf", "-d", "-W", str(path)], capture_output=True, check=True)
     return machine, b"(NEEDED)" in done.stdout
 
 
@@ -114,7 +114,7 @@ def check(row, folder, sums, work):
     data = program.read_bytes()
     facts = []
     if "elf" in row:
-        machine, needed = elf_facts(data)
+        machine, needed = elf_facts(program, data)
         assert machine == ELF_MACHINES[row["elf"]], f"ELF machine {machine}, not {row['elf']}"
         assert needed != row["static"], "NEEDED entries in a static program" if needed else "no NEEDED entry"
         facts.append(f"ELF {row['elf']}, " + ("static (no NEEDED)" if row["static"] else "dynamic"))
