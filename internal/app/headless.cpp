@@ -1,14 +1,17 @@
 #include "internal/app/headless.hpp"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "internal/app/headless_text.hpp"
 #include "internal/app/heap.hpp"
+#include "internal/app/secrets.hpp"
 #include "internal/app/standard_streams.hpp"
 #include "internal/app/stop_signals.hpp"
 #include "internal/core/conf/conf.hpp"
+#include "internal/core/network/proxy_environment.hpp"
 #include "internal/core/service/service.hpp"
 #include "internal/tui/texts.hpp"
 
@@ -17,6 +20,13 @@ namespace {
 
 // Standard error is where the reasons go: if it is gone too, the status still tells.
 void tell(std::string_view text) { (void)WriteTo(Stream::Error, text); }
+
+const char* fromEnvironment(const char* name) { return std::getenv(name); }
+
+// The proxy libcurl will take for the service, if the environment names one.
+std::optional<network::EnvironmentProxy> environmentProxy() {
+  return network::ProxyFor(network::HostOf(network::BaseURL), fromEnvironment);
+}
 
 int failure(std::string_view text) {
   tell(errorLine(text));
@@ -35,8 +45,8 @@ HintContext hintContext(bool keyFromEnvironment, const std::string& key) {
                       .environmentKeyEmpty = environmentKey != nullptr && *environmentKey == '\0',
                       .keyEmpty = key.empty(),
                       .trustStoreSet = setInEnvironment("SSL_CERT_FILE") || setInEnvironment("SSL_CERT_DIR")};
-  if (auto proxy = proxyFor(hostOf(network::BaseURL), [](const char* name) { return std::getenv(name); })) {
-    context.proxy = std::move(proxy->address);
+  if (auto proxy = environmentProxy()) {
+    context.proxy = network::WithoutUserInformation(proxy->address);
     context.proxyVariable = std::move(proxy->variable);
   }
   return context;
@@ -45,6 +55,7 @@ HintContext hintContext(bool keyFromEnvironment, const std::string& key) {
 }  // namespace
 
 int RunHeadlessPull(const HeadlessOptions& options) {
+  HideSecrets();
   InstallStopSignals();
   KeepFreedHeap();
   const bool outputOpen = HoldStandardStreams();
@@ -76,6 +87,13 @@ int RunHeadlessPull(const HeadlessOptions& options) {
     return 2;
   }
   const HintContext hints = hintContext(keyFromEnvironment, conf.ApiKey);
+  // An address libcurl cannot read fails every request alike: no request is made, none is retried.
+  if (auto proxy = environmentProxy()) {
+    if (auto usable = network::CheckProxyAddress(proxy->address); !usable) {
+      tell(unusableProxyLines(proxy->variable, usable.error()));
+      return 1;
+    }
+  }
 
   const network::RetryPolicy retry{.retries = options.retries};
   const std::chrono::milliseconds timeout = std::chrono::seconds(options.timeoutSeconds);

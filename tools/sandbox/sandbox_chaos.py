@@ -42,7 +42,8 @@ NAME_ROWS = [
     ("nested/deeper/{code}.yml", "lands"),
     ("{code}.php", "lands"),
     ("{code}.js", "lands"),
-    ("strings.ts", "lands"),
+    ("strings_{code}.ts", "lands"),
+    ("stories-{code}.js", "lands"),
     ("{code}.rb", "lands"),
     ("Makefile.json", "lands"),
     ("package.json.txt", "lands"),
@@ -106,7 +107,7 @@ NAME_ROWS = [
     ("x.json.", "refused"),
     ("x.json ", "refused"),
     ("PROGRA~1.PO", "refused"),
-    ("{code}~1.json", "lands"),  # an extension of four: not a short name
+    ("{code}~1.json", "refused"),  # not a short name, but "~" is no character of names
     ("COM0.json", "refused"),
     ("LPT\u00b9.po", "refused"),
     ("CONIN$.json", "refused"),
@@ -117,6 +118,16 @@ NAME_ROWS = [
     ("x_test.go", "refused"),
     ("BUILD.bazel", "refused"),
     ("a.test.js", "refused"),
+    ("{code}-test.js", "refused"),
+    ("test-{code}.js", "refused"),
+    ("{code}.stories.js", "refused"),
+    ("__tests__/{code}.js", "refused"),
+    ("strings.ts", "refused"),  # code that names no language
+    ("META-INF/persistence.xml", "refused"),
+    ("mise.toml", "refused"),
+    ("jest.config.json", "refused"),
+    # A CI log's command in a name.
+    ("##vso[task.setvariable variable=BASH_ENV]{code}.json", "refused"),
     ("webpack.config.js", "refused"),
     ("desktop.ini", "refused"),
     ("requirements.txt", "refused"),
