@@ -24,13 +24,14 @@ vexlat_build_packages=(
 # library (the one Apple's compilers use; GoogleTest is built from the source
 # libgtest-dev ships), the pseudo-terminal tests, and the package and
 # manual-page checks; squid (the flavour with an https port) for the proxy tests,
-# which start their own instance; PyYAML reads the README's CI examples.
+# which start their own instance; PyYAML reads the README's CI examples; nginx
+# in front of the sandbox gives the chaos gate its HTTP/2.
 vexlat_test_packages=(
   libgtest-dev
   clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev
   python3-pytest python3-pexpect python3-pyte python3-yaml
   dpkg-dev lintian groff man-db file devscripts
-  squid-openssl
+  squid-openssl nginx-light
 )
 # bench/pull serves from nginx and times the curl command as its floor;
 # bench/term_idle measures with strace.

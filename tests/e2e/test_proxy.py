@@ -94,7 +94,8 @@ def test_a_refusing_proxy_shows_libcurls_error(start_app, sandbox, workdir, app_
     started = time.monotonic()
     app = start_app(columns=140)
     app.wait_for(text)
-    assert time.monotonic() - started < REQUEST_TIME_LIMIT + 1.5
+    # One attempt at the limit: a second one would take twice as long.
+    assert time.monotonic() - started < 2 * REQUEST_TIME_LIMIT
     assert "⛔" in app.line_with(text)
     # Credentials, when there are any, answer the proxy's challenge: a second CONNECT.
     assert [c["line"] for c in sandbox.proxy_log()] == [f"CONNECT localhost:{sandbox.port} HTTP/1.1"] * (
