@@ -61,10 +61,10 @@ vexlat_static_packages=(
   g++-aarch64-linux-gnu libssl-dev:arm64 libnghttp2-dev:arm64 libc-ares-dev:arm64 zlib1g-dev:arm64
   libutf8proc-dev:arm64 qemu-user-static dpkg-dev ccache
 )
-vexlat_static_sources=(curl)
 # The macOS builds: npm (see vexlat_ensure_packages) fetches zig (scripts/zig.sh).
+# Their sources (curl for the static builds, curl and utf8proc for macOS) are among
+# the Windows build's, which the scripts fetch for them.
 vexlat_macos_packages=(dpkg-dev ccache)
-vexlat_macos_sources=(curl utf8proc)
 
 # How long apt-get waits for a package lock held by another job (an unattended
 # upgrade, a second build) before giving up.
