@@ -35,15 +35,15 @@ file(STRINGS ${VEXLAT_STATIC_CURL}/include/curl/curlver.h vexlat_curl_version_li
      REGEX "^#define LIBCURL_VERSION \"[0-9.]+")
 string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" CURL_VERSION_STRING "${vexlat_curl_version_line}")
 
-# A static program at a fixed address (-static, not -static-pie), where every
-# build but the sanitized and fuzzing ones links a position-independent one
-# (-pie): a static PIE relocates itself at every start, writing some 21,000
-# pointers of OpenSSL's and libcurl's tables, about 100 pages more than the
-# dynamic program touches (162 page faults for -version against 73; 60 at a
-# fixed address), which made its start about 1.4 times the dynamic program's.
-# The stack, the heap and mmap are still placed at random by the kernel.
+# A static PIE (-static-pie), as every other build but the sanitized and fuzzing
+# ones links a position-independent program: the code of OpenSSL, libcurl and
+# nghttp2, which read what the service and proxies send, is never at an address
+# known in advance. It costs start-up time: the program relocates itself at
+# every start, writing some 21,000 pointers of those libraries' tables (162 page
+# faults for -version against the dynamic program's 73), about 1.4 times the
+# dynamic program's start, where a fixed address would start faster than it.
 if(VEXLAT_SANITIZE OR VEXLAT_FUZZ)
   message(FATAL_ERROR "VEXLAT_STATIC goes without the sanitizers and fuzzing")
 endif()
-set(CMAKE_C_LINK_OPTIONS_PIE -static -no-pie)
-set(CMAKE_CXX_LINK_OPTIONS_PIE -static -no-pie)
+set(CMAKE_C_LINK_OPTIONS_PIE -static-pie)
+set(CMAKE_CXX_LINK_OPTIONS_PIE -static-pie)

@@ -25,7 +25,9 @@ allowed="dlopen getaddrinfo gethostbyname getservbyname getservbyport_r"
 if readelf -d "$dir/vexlat" | grep -q '(NEEDED)'; then
   fail "$dir/vexlat needs shared libraries: $(readelf -d "$dir/vexlat" | grep '(NEEDED)' | tr -s ' ')"
 fi
-readelf -h "$dir/vexlat" | grep -q 'Type:.*EXEC' || fail "$dir/vexlat is not a static program at a fixed address"
+# A static PIE: position-independent (type DYN) with no program interpreter.
+readelf -h "$dir/vexlat" | grep -q 'Type:.*DYN' || fail "$dir/vexlat is not position-independent"
+if readelf -l "$dir/vexlat" | grep -q 'INTERP'; then fail "$dir/vexlat asks for a program interpreter"; fi
 # The link again, alone, for its warnings.
 rm -f "$dir/vexlat"
 log=$(cmake --build "$dir" --target vexlat 2>&1) || { echo "$log" >&2; fail "the link failed"; }
