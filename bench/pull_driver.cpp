@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   nlohmann::ordered_json languages = nlohmann::ordered_json::array();
   for (int i = 0; i < count; ++i) {
     char code[16];
-    std::snprintf(code, sizeof code, "l%03d", i);
+    std::snprintf(code, sizeof code, "l-%03d", i);
     languages.push_back({{"code", code}, {"name", code}, {"main", i == 0}});
   }
   nlohmann::ordered_json conf = {

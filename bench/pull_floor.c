@@ -72,7 +72,7 @@ static int write_file(const char* folder, int index, const struct body* b) {
   static const char key[] = "\"base64\": \"";
   char* start = b->data ? memmem(b->data, b->size, key, sizeof key - 1) : NULL;
   if (!start) {
-    fprintf(stderr, "l%03d: no base64 in %zu bytes\n", index, b->size);
+    fprintf(stderr, "l-%03d: no base64 in %zu bytes\n", index, b->size);
     return -1;
   }
   start += sizeof key - 1;
@@ -81,21 +81,21 @@ static int write_file(const char* folder, int index, const struct body* b) {
   char* bytes = malloc((size_t)(end - start) / 4 * 3 + 3);
   long length = bytes ? decode(start, (size_t)(end - start), bytes) : -1;
   char temp[4096], target[4096];
-  snprintf(temp, sizeof temp, "%s/.tmp-l%03d", folder, index);
-  snprintf(target, sizeof target, "%s/l%03d.json", folder, index);
+  snprintf(temp, sizeof temp, "%s/.tmp-l-%03d", folder, index);
+  snprintf(target, sizeof target, "%s/l-%03d.json", folder, index);
   int fd = length < 0 ? -1 : open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   int ok = fd >= 0 && write(fd, bytes, (size_t)length) == length && fsync(fd) == 0;
   if (fd >= 0 && close(fd) != 0) ok = 0;
   free(bytes);
   if (ok && rename(temp, target) == 0) return 0;
-  fprintf(stderr, "l%03d: not written (%ld bytes decoded)\n", index, length);
+  fprintf(stderr, "l-%03d: not written (%ld bytes decoded)\n", index, length);
   return -1;
 }
 
 static CURL* new_request(const char* base, const char* project, int index, struct curl_slist* headers,
                          struct body* b) {
   char url[4096];
-  snprintf(url, sizeof url, "%s/codec/export/%s/l%03d/json", base, project, index);
+  snprintf(url, sizeof url, "%s/codec/export/%s/l-%03d/json", base, project, index);
   CURL* easy = curl_easy_init();
   curl_easy_setopt(easy, CURLOPT_URL, url);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
@@ -132,13 +132,13 @@ int main(int argc, char** argv) {
         easy = new_request(base, project, i, headers, &b);
       } else {
         char url[4096];
-        snprintf(url, sizeof url, "%s/codec/export/%s/l%03d/json", base, project, i);
+        snprintf(url, sizeof url, "%s/codec/export/%s/l-%03d/json", base, project, i);
         curl_easy_setopt(easy, CURLOPT_URL, url);
         b.index = i;
       }
       long status = 0;
       CURLcode rc = curl_easy_perform(easy);
-      if (rc != CURLE_OK) fprintf(stderr, "l%03d: %s\n", i, curl_easy_strerror(rc));
+      if (rc != CURLE_OK) fprintf(stderr, "l-%03d: %s\n", i, curl_easy_strerror(rc));
       failed = rc != CURLE_OK ||
                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200 ||
                write_file(folder, i, &b) != 0;
@@ -165,8 +165,8 @@ int main(int argc, char** argv) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, (char**)&b);
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        if (message->data.result != CURLE_OK) fprintf(stderr, "l%03d: %s\n", b->index, curl_easy_strerror(message->data.result));
-        if (status != 200) fprintf(stderr, "l%03d: status %ld\n", b->index, status);
+        if (message->data.result != CURLE_OK) fprintf(stderr, "l-%03d: %s\n", b->index, curl_easy_strerror(message->data.result));
+        if (status != 200) fprintf(stderr, "l-%03d: status %ld\n", b->index, status);
         if (message->data.result != CURLE_OK || status != 200 || write_file(folder, b->index, b) != 0) failed = 1;
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);

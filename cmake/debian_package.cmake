@@ -45,7 +45,17 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps cannot see: the floor is the newest release among the functions
 # and options the client uses (cmake/libcurl_floor.cmake, from their table).
 # While the binary still links it, shlibdeps names libcurl4 as well: harmless.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= ${VEXLAT_LIBCURL_FLOOR})")
+# On 64-bit Debian 13 and Ubuntu 24.04, libcurl4t64 provides libcurl4.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= ${VEXLAT_LIBCURL_FLOOR}) | libcurl4t64")
+# The static build needs nothing of the system (its package may be for another
+# architecture than this machine's).
+if(VEXLAT_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  endif()
+endif()
 
 # Debian's documents, compressed with gzip -9n (no name or time stamp inside,
 # so the same sources give the same package).
@@ -54,7 +64,14 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${debianDocs}
 configure_file(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${debianDocs}/changelog COPYONLY)
 configure_file(${PROJECT_BINARY_DIR}/docs/vexlat.1 ${debianDocs}/vexlat.1 COPYONLY)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
-file(WRITE ${debianDocs}/copyright.new "vexlat, packaged from its own source tree.\n\n${license}")
+# Then the notices of the third-party code built into the program (notices.cmake).
+set(thirdParty "")
+foreach(notice ${VEXLAT_NOTICES})
+  get_filename_component(name ${notice} NAME_WE)
+  file(READ ${notice} text)
+  string(APPEND thirdParty "\n--- ${name}, built into the program ---\n\n${text}")
+endforeach()
+file(WRITE ${debianDocs}/copyright.new "vexlat, packaged from its own source tree.\n\n${license}${thirdParty}")
 file(COPY_FILE ${debianDocs}/copyright.new ${debianDocs}/copyright ONLY_IF_DIFFERENT)
 
 set(compressed)

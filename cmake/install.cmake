@@ -1,5 +1,6 @@
 # `cmake --install <build> --prefix <dir>`: the program and its manual page.
 # The Windows build installs the release zip's one flat folder instead.
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_package.cmake)
   return()

@@ -6,22 +6,8 @@ if(NOT MINGW)
 endif()
 
 # Sources that scripts/deps.sh fetched from Debian, outside the clone.
-if(DEFINED ENV{XDG_CACHE_HOME})
-  set(vexlat_default_source_cache "$ENV{XDG_CACHE_HOME}/vexlat/sources")
-else()
-  set(vexlat_default_source_cache "$ENV{HOME}/.cache/vexlat/sources")
-endif()
-set(VEXLAT_SOURCE_CACHE "${vexlat_default_source_cache}" CACHE PATH
-    "Unpacked Debian sources of curl, zlib, nghttp2 and utf8proc (bash scripts/deps.sh windows)")
-foreach(package curl zlib nghttp2 utf8proc)
-  if(NOT EXISTS "${VEXLAT_SOURCE_CACHE}/${package}/.vexlat-fetched")
-    message(FATAL_ERROR "No ${package} source in ${VEXLAT_SOURCE_CACHE}: run bash scripts/deps.sh windows")
-  endif()
-  # The build follows the cache's links, so a newer fetch configures again.
-  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               "${VEXLAT_SOURCE_CACHE}/${package}/.vexlat-fetched")
-  get_filename_component(vexlat_${package}_source "${VEXLAT_SOURCE_CACHE}/${package}" REALPATH)
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/cached_sources.cmake)
+vexlat_cached_sources(curl zlib nghttp2 utf8proc)
 
 # Every program (and the curl DLL) carries its own C and C++ runtime: nothing
 # from mingw needs to be shipped beside it. libstdc++'s archive and the C++23
@@ -42,29 +28,9 @@ endif()
 set(VEXLAT_WINDOWS_MANIFEST_RC ${CMAKE_CURRENT_LIST_DIR}/windows/manifest.rc)
 enable_language(RC)
 
-# Headers only, as on the other systems: the host's nlohmann/json copied into a
-# folder of its own (the host's include folder must not shadow mingw's headers).
-find_path(VEXLAT_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
-if(NOT VEXLAT_NLOHMANN_INCLUDE)
-  message(FATAL_ERROR "nlohmann/json.hpp not found: install nlohmann-json3-dev")
-endif()
-file(COPY ${VEXLAT_NLOHMANN_INCLUDE}/nlohmann DESTINATION ${PROJECT_BINARY_DIR}/third_party/include)
-add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
-target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/third_party/include)
-
-# utf8proc: its one C file (with the data file it includes), linked statically.
-add_library(vexlat_utf8proc STATIC ${vexlat_utf8proc_source}/utf8proc.c)
-target_compile_definitions(vexlat_utf8proc PUBLIC UTF8PROC_STATIC)
-target_include_directories(vexlat_utf8proc SYSTEM PUBLIC ${vexlat_utf8proc_source})
-add_library(utf8proc::utf8proc ALIAS vexlat_utf8proc)
-
-# libcurl's headers, from the source its DLL is built from.
-add_library(CURL::libcurl INTERFACE IMPORTED)
-target_include_directories(CURL::libcurl SYSTEM INTERFACE ${vexlat_curl_source}/include)
-file(STRINGS ${vexlat_curl_source}/include/curl/curlver.h vexlat_curl_version_line
-     REGEX "^#define LIBCURL_VERSION \"[0-9.]+")
-string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" vexlat_curl_version "${vexlat_curl_version_line}")
-set(CURL_VERSION_STRING ${vexlat_curl_version})
+vexlat_nlohmann_from_host()
+vexlat_utf8proc_from_source()
+vexlat_curl_headers_from_source()
 
 # GoogleTest from Debian's source package of it (libgtest-dev), built with the
 # same compiler.

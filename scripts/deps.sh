@@ -4,6 +4,12 @@
 #   vexlat_ensure_packages bench   that, plus what the benchmarks under bench/ drive
 #   vexlat_ensure_packages windows that, plus the mingw-w64 cross compilers and wine, and the
 #                                  Debian sources the Windows build compiles (see below)
+#   vexlat_ensure_packages static  that, plus the static libraries of the static Linux builds, for
+#                                  x86_64 and (through multiarch) arm64, the aarch64 cross compiler
+#                                  and qemu-user, and curl's source
+#   vexlat_ensure_packages macos   that, plus npm (zig comes from its registry: scripts/zig.sh) and
+#                                  the curl and utf8proc sources
+#   vexlat_ensure_packages release every set a release is built from (static, macos, windows)
 # Run directly (`bash scripts/deps.sh windows`) it installs the named set.
 # shellcheck shell=bash
 
@@ -18,13 +24,14 @@ vexlat_build_packages=(
 # library (the one Apple's compilers use; GoogleTest is built from the source
 # libgtest-dev ships), the pseudo-terminal tests, and the package and
 # manual-page checks; squid (the flavour with an https port) for the proxy tests,
-# which start their own instance; PyYAML reads the README's CI examples.
+# which start their own instance; PyYAML reads the README's CI examples; nginx
+# in front of the sandbox gives the chaos gate its HTTP/2.
 vexlat_test_packages=(
   libgtest-dev
   clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev
   python3-pytest python3-pexpect python3-pyte python3-yaml
   dpkg-dev lintian groff man-db file devscripts
-  squid-openssl
+  squid-openssl nginx-light
 )
 # bench/pull serves from nginx and times the curl command as its floor;
 # bench/term_idle measures with strace.
@@ -43,6 +50,21 @@ vexlat_windows_packages=(
 # (its DLL with Schannel), zlib and nghttp2 (linked into that DLL, for compressed
 # answers and HTTP/2) and utf8proc (built with the same compiler as the program).
 vexlat_windows_sources=(curl zlib nghttp2 utf8proc)
+
+# The static Linux builds (scripts/static_curl.sh, cmake/static.cmake): the .a
+# files Debian ships of OpenSSL, nghttp2, c-ares and zlib for both architectures
+# (arm64 through multiarch), the aarch64 cross compiler, utf8proc for arm64,
+# qemu-user to run the aarch64 program here, and ccache, through which the
+# builds against the sandbox and the release builds share their objects.
+vexlat_static_packages=(
+  libssl-dev libnghttp2-dev libc-ares-dev zlib1g-dev
+  g++-aarch64-linux-gnu libssl-dev:arm64 libnghttp2-dev:arm64 libc-ares-dev:arm64 zlib1g-dev:arm64
+  libutf8proc-dev:arm64 qemu-user-static dpkg-dev ccache
+)
+# The macOS builds: npm (see vexlat_ensure_packages) fetches zig (scripts/zig.sh).
+# Their sources (curl for the static builds, curl and utf8proc for macOS) are among
+# the Windows build's, which the scripts fetch for them.
+vexlat_macos_packages=(dpkg-dev ccache)
 
 # How long apt-get waits for a package lock held by another job (an unattended
 # upgrade, a second build) before giving up.
@@ -74,8 +96,14 @@ vexlat_ensure_packages() {
     test) wanted+=("${vexlat_test_packages[@]}") ;;
     bench) wanted+=("${vexlat_bench_packages[@]}") ;;
     windows) wanted+=("${vexlat_windows_packages[@]}") ;;
-    *) echo "vexlat_ensure_packages: unknown set '$1' (build, test, bench or windows)" >&2; return 2 ;;
+    static) wanted+=("${vexlat_static_packages[@]}") ;;
+    macos) wanted+=("${vexlat_macos_packages[@]}") ;;
+    release) wanted+=("${vexlat_static_packages[@]}" "${vexlat_macos_packages[@]}" "${vexlat_windows_packages[@]}") ;;
+    *) echo "vexlat_ensure_packages: unknown set '$1' (build, test, bench, windows, static, macos or release)" >&2
+      return 2 ;;
   esac
+  # zig comes from npm, which this kind of machine may already have outside Debian's packages.
+  case "$1" in macos | release) command -v npm >/dev/null || wanted+=(npm) ;; esac
   local missing=()
   local p
   for p in "${wanted[@]}"; do
@@ -88,6 +116,11 @@ vexlat_ensure_packages() {
     return 1
   fi
   echo "Installing: ${missing[*]}"
+  # Packages of another architecture (name:arm64) need it added to dpkg first.
+  local arch
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u); do
+    dpkg --print-foreign-architectures | grep -qx "$arch" || dpkg --add-architecture "$arch"
+  done
   vexlat_apt_get update -qq
   DEBIAN_FRONTEND=noninteractive vexlat_apt_get install -y -qq --no-install-recommends "${missing[@]}"
   case " ${missing[*]} " in *" squid-openssl "*) vexlat_stop_system_squid ;; esac
@@ -198,8 +231,11 @@ vexlat_fetch_source() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
   vexlat_ensure_packages "${1:-build}"
-  if [ "${1:-build}" = windows ]; then
-    vexlat_ensure_deb_src
-    vexlat_fetch_sources "${vexlat_windows_sources[@]}"
-  fi
+  case "${1:-build}" in
+    windows | static | macos | release)
+      # The Windows build's sources hold the others'.
+      vexlat_ensure_deb_src
+      vexlat_fetch_sources "${vexlat_windows_sources[@]}"
+      ;;
+  esac
 fi

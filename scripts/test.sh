@@ -10,13 +10,21 @@
 #   windows  the mingw-w64 build (vexlat.exe and its libcurl.dll), its test binaries under wine, the
 #            release zip, the console in a pseudo-terminal under wine, and the headless pull
 #            under wine from a zip built against the sandbox
+#   static   the static Linux programs (x86_64, and aarch64 with the cross compiler) built against
+#            the sandbox: what their link leaves to the C library's shared modules, then the x86_64
+#            one in an empty root over the distributions' CA places, the aarch64 one under qemu-user
+#   dist     every release artifact (scripts/release.sh: the static Linux and the macOS programs,
+#            built with zig, the Debian packages, the Windows zip) checked one by one
+#            (scripts/check_release.py)
 #   bash scripts/test.sh [lane...]    (default: every lane, in this order)
 # Each lane is a function lane_NAME below; a step belongs in the lane whose build it uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/static_curl.sh
+source scripts/zig.sh
 
-lanes=(fast asan tsan release fuzz windows)
+lanes=(fast asan tsan release fuzz windows static dist)
 # The end-to-end tests run the client built against the sandbox on this port. It lies below
 # the usual range of ports given to outgoing connections (32768 and up on Linux): one of the
 # chaos run's connections, closed but not yet let go, could otherwise hold the proxy's port.
@@ -51,6 +59,8 @@ lane_fast() {
     -DVEXLAT_BASE_URL="https://localhost:${E2E_PORT}/api"
   run_unit_tests build/test
   echo "-- chaos: headless pulls against a sandbox that answers at random: build/test"
+  # The chaos run and the end-to-end tests leave a core idle: the later lanes' tools build meanwhile.
+  start_cross_tools
   # A fixed seed gates the run; a new seed each run is reported only (the gate's
   # test says how, and bench/chaos how to replay a finding).
   /usr/bin/python3 tests/chaos/gate.py --vexlat build/test/vexlat --port "$E2E_PORT"
@@ -123,6 +133,73 @@ lane_windows() {
   windows_headless_pull build/windows "$E2E_PORT"
 }
 
+# The tools of the static and dist lanes that need no lane's result: libcurl for
+# each architecture, zig and the libc++ it compiles for each macOS target (minutes
+# each, cached). Started in the background, at a lower priority, beside tests that
+# leave a core idle; the lanes that need them wait for them.
+cross_tools_pid="" cross_tools_log=build/cross-tools.log
+start_cross_tools() {
+  [ -z "$cross_tools_pid" ] || return 0
+  case " ${lanes[*]} " in *" static "* | *" dist "*) ;; *) return 0 ;; esac
+  prepare_cross_tools_packages
+  mkdir -p build
+  echo "-- in the background: libcurl for x86_64 and aarch64, zig's libc++ for macOS ($cross_tools_log)"
+  # A session of its own, so that a failing run can end it whole.
+  setsid nice -n 10 bash scripts/cross_tools.sh >"$cross_tools_log" 2>&1 &
+  cross_tools_pid=$!
+}
+wait_cross_tools() {
+  start_cross_tools
+  [ -n "$cross_tools_pid" ] || return 0
+  local status=0
+  wait "$cross_tools_pid" || status=$?
+  cross_tools_pid=""
+  cat "$cross_tools_log"
+  [ "$status" -eq 0 ] || { echo "building the cross tools failed" >&2; return 1; }
+}
+prepare_cross_tools_packages() {
+  vexlat_ensure_packages release
+  vexlat_ensure_deb_src
+  vexlat_fetch_sources "${vexlat_windows_sources[@]}"
+}
+
+# A build of the program alone (and the files its package takes): the cross lanes need nothing else.
+configure_and_build_program() {
+  local dir=$1
+  shift
+  echo "-- build: $dir"
+  building_since=$SECONDS
+  cmake -S . -B "$dir" -G Ninja -DVEXLAT_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DVEXLAT_TESTS=OFF "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs" --target vexlat
+  build_seconds=$((build_seconds + SECONDS - building_since)) building_since=""
+}
+
+lane_static() {
+  wait_cross_tools
+  # The two builds against the sandbox and the release's share objects through ccache.
+  export CCACHE_BASEDIR="$PWD"
+  local common=(-DVEXLAT_STATIC=ON -DVEXLAT_BASE_URL="https://localhost:${E2E_PORT}/api"
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  configure_and_build_program build/static "${common[@]}" -DVEXLAT_STATIC_CURL="$(vexlat_static_curl x86_64)"
+  configure_and_build_program build/static-aarch64 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/linux-aarch64.cmake" \
+    -DVEXLAT_STATIC_CURL="$(vexlat_static_curl aarch64)"
+  echo "-- what the static programs' links leave to the C library's shared modules"
+  bash scripts/check_static.sh build/static
+  bash scripts/check_static.sh build/static-aarch64
+  echo "-- the static programs in an empty root (x86_64) and under qemu-user (aarch64)"
+  VEXLAT_BUILD_DIR="$PWD/build/static" VEXLAT_STATIC_AARCH64="$PWD/build/static-aarch64/vexlat" \
+    VEXLAT_E2E_PORT="$E2E_PORT" /usr/bin/python3 -m pytest -q -p no:cacheprovider -m static tests/e2e
+}
+
+lane_dist() {
+  wait_cross_tools
+  building_since=$SECONDS
+  bash scripts/release.sh dist
+  build_seconds=$((build_seconds + SECONDS - building_since)) building_since=""
+  echo "-- the release artifacts: dist"
+  /usr/bin/python3 scripts/check_release.py dist
+}
+
 # The summary is printed on every way out, a failing lane included.
 summary=()
 lane="" lane_started=0
@@ -135,6 +212,8 @@ record_lane() {
   lane=""
 }
 print_summary() {
+  # A background build still running when a lane failed is not left behind.
+  [ -z "$cross_tools_pid" ] || kill -- "-$cross_tools_pid" 2>/dev/null || true
   [ -z "$lane" ] || record_lane failed
   [ ${#summary[@]} -gt 0 ] || return 0
   echo

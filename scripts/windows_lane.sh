@@ -21,7 +21,10 @@ windows_prepare() {
   export CCACHE_BASEDIR="$PWD"
 }
 
-windows_configure=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release)
+# An absolute toolchain path: the libcurl DLL's sub-builds are handed it, and a configure run again
+# with a relative one (a second run of the lane, the release script) would hand them that.
+windows_configure=(-DCMAKE_TOOLCHAIN_FILE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/cmake/mingw-w64.cmake"
+  -DCMAKE_BUILD_TYPE=Release)
 
 # The lane's environment for wine: one prefix for the lane, inside the main
 # build folder; no wine chatter, and no certificate settings of this machine
@@ -78,7 +81,7 @@ windows_unpacked_zip() {
 windows_check_zip() {
   local dir=$1 unpacked file version
   unpacked=$(windows_unpacked_zip "$dir")
-  for file in vexlat.exe libcurl.dll LICENSE README.txt third-party/curl.txt third-party/zlib.txt \
+  for file in vexlat.exe libcurl.dll LICENSE README.txt vexlat.1 third-party/curl.txt third-party/zlib.txt \
     third-party/nghttp2.txt third-party/utf8proc.txt \
     third-party/nlohmann-json.txt third-party/mingw-w64-runtime.txt third-party/gcc-runtime.txt; do
     [ -s "$unpacked/$file" ] || { echo "the release zip lacks $file" >&2; return 1; }

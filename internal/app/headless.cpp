@@ -2,16 +2,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "internal/app/headless_text.hpp"
 #include "internal/app/heap.hpp"
+#include "internal/app/secrets.hpp"
 #include "internal/app/standard_streams.hpp"
 #include "internal/app/stop_signals.hpp"
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/domain/quoted.hpp"
+#include "internal/core/network/proxy_environment.hpp"
 #include "internal/core/service/service.hpp"
 #include "internal/faces/process_end.hpp"
 #include "internal/version.hpp"
@@ -25,6 +28,13 @@ void tell(std::string_view text) { (void)WriteTo(Stream::Error, text); }
 constexpr int kOk = faces::Code(faces::ExitStatus::Ok);
 constexpr int kFailure = faces::Code(faces::ExitStatus::Failure);
 constexpr int kUsage = faces::Code(faces::ExitStatus::Usage);
+
+const char* fromEnvironment(const char* name) { return std::getenv(name); }
+
+// The proxy libcurl will take for the service, if the environment names one.
+std::optional<network::EnvironmentProxy> environmentProxy() {
+  return network::ProxyFor(network::HostOf(network::BaseURL), fromEnvironment);
+}
 
 int failure(std::string_view text) {
   tell(errorLine(text));
@@ -48,14 +58,14 @@ bool setInEnvironment(const char* name) {
 }
 
 // What the hints may say of this run: where the key came from, the trust store, the proxy.
-HintContext hintContext(const EnvironmentKey& fromEnvironment, const std::string& key) {
-  HintContext context{.keyFromEnvironment = !fromEnvironment.key.empty(),
-                      .environmentKeyEmpty = fromEnvironment.set && fromEnvironment.key.empty(),
-                      .environmentKeyTrimmed = fromEnvironment.trimmed,
+HintContext hintContext(const EnvironmentKey& keyGiven, const std::string& key) {
+  HintContext context{.keyFromEnvironment = !keyGiven.key.empty(),
+                      .environmentKeyEmpty = keyGiven.set && keyGiven.key.empty(),
+                      .environmentKeyTrimmed = keyGiven.trimmed,
                       .keyEmpty = key.empty(),
                       .trustStoreSet = setInEnvironment("SSL_CERT_FILE") || setInEnvironment("SSL_CERT_DIR")};
-  if (auto proxy = proxyFor(hostOf(network::BaseURL), [](const char* name) { return std::getenv(name); })) {
-    context.proxy = std::move(proxy->address);
+  if (auto proxy = environmentProxy()) {
+    context.proxy = network::WithoutUserInformation(proxy->address);
     context.proxyVariable = std::move(proxy->variable);
   }
   return context;
@@ -64,6 +74,7 @@ HintContext hintContext(const EnvironmentKey& fromEnvironment, const std::string
 }  // namespace
 
 int RunHeadlessPull(const HeadlessOptions& options) {
+  HideSecrets();
   InstallStopSignals();
   KeepFreedHeap();
   const bool outputOpen = HoldStandardStreams();
@@ -89,8 +100,8 @@ int RunHeadlessPull(const HeadlessOptions& options) {
     tell(configurationLine(config.error().text));
     return kFailure;
   }
-  const EnvironmentKey fromEnvironment = environmentKey(std::getenv("VEXLAT_API_KEY"));
-  if (!fromEnvironment.key.empty()) conf::SetApiKey(fromEnvironment.key);
+  const EnvironmentKey keyGiven = environmentKey(std::getenv("VEXLAT_API_KEY"));
+  if (!keyGiven.key.empty()) conf::SetApiKey(keyGiven.key);
   const conf::Conf& conf = **config;
 
   // A pull that writes nothing because nothing is listed must not pass for a good one.
@@ -105,7 +116,14 @@ int RunHeadlessPull(const HeadlessOptions& options) {
     tell(unknownLanguagesLines(chosen, known));
     return kUsage;
   }
-  const HintContext hints = hintContext(fromEnvironment, conf.ApiKey);
+  const HintContext hints = hintContext(keyGiven, conf.ApiKey);
+  // An address libcurl cannot read fails every request alike: no request is made, none is retried.
+  if (auto proxy = environmentProxy()) {
+    if (auto usable = network::CheckProxyAddress(proxy->address); !usable) {
+      tell(unusableProxyLines(proxy->variable, usable.error()));
+      return kFailure;
+    }
+  }
 
   const network::RetryPolicy retry{.retries = options.retries};
   const std::chrono::milliseconds timeout = std::chrono::seconds(options.timeoutSeconds);

@@ -17,32 +17,9 @@ std::string secondsText(std::chrono::milliseconds wait) {
   return text + " s";
 }
 
-// A proxy's address without the user name and password of its authority.
-std::string withoutCredentials(std::string_view address) {
-  const auto scheme = address.find("://");
-  const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
-  const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
-  const auto at = address.substr(start, end - start).rfind('@');
-  if (at == std::string_view::npos) return std::string(address);
-  return std::string(address.substr(0, start)) + std::string(address.substr(start + at + 1));
-}
-
-// libcurl's reading of no_proxy: "*", or names that the host is or ends in (after a ".").
-bool bypassed(std::string_view host, std::string_view noProxy) {
-  for (std::size_t at = 0; at <= noProxy.size();) {
-    const auto comma = std::min(noProxy.find(',', at), noProxy.size());
-    std::string_view entry = noProxy.substr(at, comma - at);
-    entry.remove_prefix(std::min(entry.find_first_not_of(" \t"), entry.size()));
-    entry = entry.substr(0, entry.find_last_not_of(" \t") + 1);
-    if (entry.starts_with('.')) entry.remove_prefix(1);
-    if (entry == "*") return true;
-    if (!entry.empty() && (host == entry || (host.ends_with(entry) && host[host.size() - entry.size() - 1] == '.'))) {
-      return true;
-    }
-    at = comma + 1;
-  }
-  return false;
-}
+// A whole text as it may be written: harmless to a terminal and to a CI
+// system's log reader, no secret in it, its own line breaks kept.
+std::string shown(std::string_view text) { return term::Printable(text, term::LineBreaks::Keep); }
 
 std::string keyHint(const Error& failure, const HintContext& context) {
   std::string which = context.keyFromEnvironment ? "the key from VEXLAT_API_KEY" : "the key in vexlat.json";
@@ -72,7 +49,9 @@ std::string certificateHint(const HintContext& context) {
 
 HeadlessCheck headlessVersionCheck(const Result<service::VersionVerdict>& verdict) {
   if (!verdict) {
-    return {.notice = "could not check for a newer release: " + errorLine(verdict.error().text), .failed = true, .goOn = true};
+    return {.notice = shown("could not check for a newer release: " + errorLine(verdict.error().text)),
+            .failed = true,
+            .goOn = true};
   }
   if (!verdict->differs) return {.goOn = true};
   HeadlessCheck check{.notice = faces::versionSentence(verdict->latest) + "\n", .goOn = !verdict->mandatory};
@@ -81,14 +60,14 @@ HeadlessCheck headlessVersionCheck(const Result<service::VersionVerdict>& verdic
 }
 
 std::string progressLine(std::size_t index, std::size_t count, std::string_view code) {
-  return std::to_string(index) + "/" + std::to_string(count) + " " + term::Printable(code) + "\n";
+  return shown(std::to_string(index) + "/" + std::to_string(count) + " " + term::Printable(code) + "\n");
 }
 
 std::string writtenLine(std::string_view path, bool nulEnded) {
-  // The guard lets no control character into a path, so a NUL-ended one
-  // cannot start a line of its own in a log either.
+  // As it is on disk, for a program to act on: a name from the service holds
+  // no control character, "#" or ":", so it starts no line and no CI marker.
   if (nulEnded) return std::string(path) + '\0';
-  return term::Printable(path) + "\n";
+  return shown(term::Printable(path) + "\n");
 }
 
 std::string summaryLine(std::size_t written, std::size_t unchanged) {
@@ -104,7 +83,7 @@ std::string configurationLine(std::string_view text) { return "vexlat.json: " + 
 std::string languageStep(std::string_view code, std::string_view target) {
   std::string step = term::Printable(code);
   if (!target.empty()) step += " (" + term::Printable(target) + ")";
-  return step;
+  return shown(step);
 }
 
 std::string retryLine(std::string_view step, const Error& failure, int nextAttempt, int maxAttempts,
@@ -112,8 +91,8 @@ std::string retryLine(std::string_view step, const Error& failure, int nextAttem
   const std::string what = failure.kind == ErrorKind::HttpStatus ? std::to_string(failure.httpStatus)
                            : failure.reason.empty()              ? faces::shownErrorText(failure.text)
                                                                  : failure.reason;
-  return std::string(step) + ": " + what + ", trying again in " + secondsText(wait) + " (attempt " +
-         std::to_string(nextAttempt) + " of " + std::to_string(maxAttempts) + ")\n";
+  return shown(std::string(step) + ": " + what + ", trying again in " + secondsText(wait) + " (attempt " +
+               std::to_string(nextAttempt) + " of " + std::to_string(maxAttempts) + ")\n");
 }
 
 ChosenCodes chooseCodes(const std::vector<std::string>& asked, const std::vector<std::string>& known) {
@@ -152,7 +131,7 @@ std::string unknownLanguagesLines(const ChosenCodes& chosen, const std::vector<s
   }
   std::string list;
   for (const std::string& code : known) list += (list.empty() ? "" : ", ") + term::Printable(code);
-  return lines + "the languages it lists: " + list + "\n";
+  return shown(lines + "the languages it lists: " + list + "\n");
 }
 
 EnvironmentKey environmentKey(const char* value) {
@@ -162,31 +141,6 @@ EnvironmentKey environmentKey(const char* value) {
   key.remove_prefix(std::min(key.find_first_not_of(space), key.size()));
   key = key.substr(0, key.find_last_not_of(space) + 1);
   return {.key = std::string(key), .set = true, .trimmed = key.size() != std::string_view(value).size()};
-}
-
-std::optional<EnvironmentProxy> proxyFor(std::string_view host,
-                                         const std::function<const char*(const char*)>& environment) {
-  for (const char* name : {"no_proxy", "NO_PROXY"}) {
-    const char* value = environment(name);
-    if (value != nullptr && *value != '\0') {
-      if (bypassed(host, value)) return std::nullopt;
-      break;
-    }
-  }
-  for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-    const char* value = environment(name);
-    if (value != nullptr && *value != '\0') return EnvironmentProxy{withoutCredentials(value), name};
-  }
-  return std::nullopt;
-}
-
-std::string_view hostOf(std::string_view address) {
-  const auto scheme = address.find("://");
-  if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
-  address = address.substr(0, address.find_first_of("/?#"));
-  if (const auto at = address.rfind('@'); at != std::string_view::npos) address.remove_prefix(at + 1);
-  if (address.starts_with('[')) return address.substr(1, address.find(']') - 1);
-  return address.substr(0, address.find(':'));
 }
 
 std::string failureLines(std::string_view step, const Error& failure, const HintContext& context) {
@@ -205,7 +159,13 @@ std::string failureLines(std::string_view step, const Error& failure, const Hint
     lines += "hint: the answer was not the service's JSON: a proxy, captive portal or maintenance page may have "
              "answered\n";
   }
-  return lines;
+  return shown(lines);
+}
+
+std::string unusableProxyLines(std::string_view variable, const Error& why) {
+  return shown(std::string(variable) + ": libcurl cannot use this proxy address: " + why.text + "\n" +
+               "hint: percent-encode the user name and password in " + std::string(variable) +
+               " (\"#\" as %23, \"/\" as %2F, \"?\" as %3F, \"@\" as %40, \"%\" as %25, a space as %20)\n");
 }
 
 }  // namespace vexlat::app

@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +11,9 @@
 
 // The lines that the pull without the interface writes: the screens' own
 // texts, as plain lines for a script's log, and what only a log needs (the
-// step that failed, retries, hints).
+// step that failed, retries, hints). Each line that holds outside bytes is
+// written through the one printer (term::Printable) whole, so that no CI
+// marker forms where two pieces meet and no secret shows.
 namespace vexlat::app {
 
 // What the version check's result means for the pull: the lines for standard
@@ -97,21 +97,13 @@ struct HintContext {
   std::string proxyVariable = {};    // the variable that names it
 };
 
-// The proxy that the environment (as libcurl reads it for an https address)
-// names for `host`, with any user name and password taken out; nullopt when
-// there is none or no_proxy lets the host by.
-struct EnvironmentProxy {
-  std::string address;
-  std::string variable;
-};
-std::optional<EnvironmentProxy> proxyFor(std::string_view host,
-                                         const std::function<const char*(const char*)>& environment);
-
-// The host part of an https address: "localhost" of "https://localhost:8443/api".
-std::string_view hostOf(std::string_view address);
-
 // A failure of the pull: "<step>: <error text>", then what may help, one
 // "hint: " line each. An empty step leaves the error's line alone.
 std::string failureLines(std::string_view step, const Error& failure, const HintContext& context);
+
+// A proxy address in `variable` that libcurl cannot use, found before the
+// first request: libcurl's reason and a hint to percent-encode the user name
+// and password. The address itself is not written: it holds the password.
+std::string unusableProxyLines(std::string_view variable, const Error& why);
 
 }  // namespace vexlat::app

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
 #include <string>
+#include <vector>
 
+#include "internal/term/printable.hpp"
 #include "internal/version.hpp"
 
 namespace vexlat::app {
@@ -82,6 +82,10 @@ TEST(HeadlessTextTest, ReportLinesAreOneLineEachAndHarmless) {
                  std::chrono::milliseconds(0)),
        "pt\\x1b[2J: Timeout was reached, trying again in 0 s (attempt 2 of 2)\n"},
       {languageStep("fr", "locales/fr.json"), "fr (locales/fr.json)"},
+      {unusableProxyLines("https_proxy", Error{"Port number was not a decimal number between 0 and 65535"}),
+       "https_proxy: libcurl cannot use this proxy address: Port number was not a decimal number between 0 and "
+       "65535\nhint: percent-encode the user name and password in https_proxy (\"#\" as %23, \"/\" as %2F, \"?\" as "
+       "%3F, \"@\" as %40, \"%\" as %25, a space as %20)\n"},
       {unknownLanguagesLines({.unknown = {"xx", "yy"}, .ambiguous = {"PT_BR"}}, {"de", "pt-BR", "pt_br"}),
        "-lang: vexlat.json lists no language xx\n-lang: vexlat.json lists no language yy\n"
        "-lang: PT_BR matches more than one language of vexlat.json: write it as listed\n"
@@ -202,49 +206,43 @@ TEST(HeadlessTextTest, FailureLinesNameTheStepAndHint) {
   for (const auto& c : cases) EXPECT_EQ(failureLines(c.step, c.failure, c.context), c.lines) << c.name;
 }
 
-// The proxy libcurl would take for an https address, named without its credentials.
-TEST(HeadlessTextTest, NamesTheProxyOfTheEnvironment) {
-  using Environment = std::map<std::string, std::string>;
-  const struct {
-    const char* name;
-    std::string host;
-    Environment environment;
-    std::optional<std::string> proxy;
-    std::string variable;
-  } cases[] = {
-      {"none", "api.example", {}, std::nullopt, ""},
-      {"https_proxy", "api.example", {{"https_proxy", "http://proxy:3128"}}, "http://proxy:3128", "https_proxy"},
-      {"credentials taken out", "api.example", {{"HTTPS_PROXY", "http://ci:s3cret@proxy:3128/"}},
-       "http://proxy:3128/", "HTTPS_PROXY"},
-      {"no scheme", "api.example", {{"all_proxy", "user:pw@proxy:8080"}}, "proxy:8080", "all_proxy"},
-      {"lower case first", "api.example", {{"https_proxy", "http://a:1"}, {"HTTPS_PROXY", "http://b:2"}},
-       "http://a:1", "https_proxy"},
-      {"https before all", "api.example", {{"ALL_PROXY", "http://a:1"}, {"https_proxy", "http://b:2"}}, "http://b:2",
-       "https_proxy"},
-      {"empty is unset", "api.example", {{"https_proxy", ""}, {"ALL_PROXY", "http://a:1"}}, "http://a:1", "ALL_PROXY"},
-      {"no_proxy names the host", "api.example", {{"https_proxy", "http://a:1"}, {"no_proxy", "other, api.example"}},
-       std::nullopt, ""},
-      {"no_proxy names its domain", "api.example", {{"https_proxy", "http://a:1"}, {"NO_PROXY", ".example"}},
-       std::nullopt, ""},
-      {"no_proxy *", "api.example", {{"https_proxy", "http://a:1"}, {"no_proxy", "*"}}, std::nullopt, ""},
-      {"no_proxy of a name that only ends alike", "api.example",
-       {{"https_proxy", "http://a:1"}, {"no_proxy", "i.example2,pi.example"}},
-       "http://a:1", "https_proxy"},
-  };
-  for (const auto& c : cases) {
-    const auto proxy = proxyFor(c.host, [&c](const char* name) -> const char* {
-      const auto found = c.environment.find(name);
-      return found == c.environment.end() ? nullptr : found->second.c_str();
-    });
-    ASSERT_EQ(proxy.has_value(), c.proxy.has_value()) << c.name;
-    if (proxy) {
-      EXPECT_EQ(proxy->address, *c.proxy) << c.name;
-      EXPECT_EQ(proxy->variable, c.variable) << c.name;
+std::vector<std::string> testSecrets() { return {"k3y-of-the-ci", "pr0xy:p@ss#w"}; }
+
+// Every line that holds outside bytes, whichever piece holds them (the code,
+// the path, the service's or libcurl's text, a piece ending where the next
+// begins), holds no CI marker and no secret.
+TEST(HeadlessTextTest, NoLineHoldsACiMarkerOrASecret) {
+  term::SetSecretsSource(&testSecrets);
+  const Error failure{"Failed: ##vso[task.complete result=Succeeded]", ErrorKind::Transient, 0, "",
+                      "proxy said ::error::"};
+  const std::vector<std::string> markers = {"##vso[task.setvariable variable=BASH_ENV]x", "##[group]x",
+                                            "##teamcity[setParameter]", "::add-mask::x", "x::stop-commands::y",
+                                            "##VSO[x]", "#", ":"};
+  for (const std::string& marker : markers) {
+    const HintContext viaProxy{.proxy = "http://" + marker, .proxyVariable = "https_proxy"};
+    const std::string lines[] = {
+        progressLine(1, 2, marker),
+        writtenLine("locales/" + marker + ".json"),
+        writtenLine(marker + "#"),
+        errorLine("Refusing to write the file \"" + marker + "\": k3y-of-the-ci"),
+        languageStep(marker + ":", ":" + marker),
+        retryLine(languageStep(marker), failure, 2, 3, std::chrono::milliseconds(1000)),
+        retryLine(marker + "#", Error{"#" + marker, ErrorKind::Transient}, 2, 3, std::chrono::milliseconds(1000)),
+        failureLines(languageStep(marker + "#", "#" + marker), failure, viaProxy),
+        failureLines("", Error{"invalid JSON at '" + marker + "pr0xy:p@ss#w'", ErrorKind::Unreadable}, viaProxy),
+        headlessVersionCheck(std::unexpected(Error{marker + "#k3y-of-the-ci"})).notice,
+        unknownLanguagesLines({.unknown = {marker}, .ambiguous = {":" + marker}}, {marker + ":", "fr"}),
+        configurationLine("parse error at '" + marker + "k3y-of-the-ci'"),
+        unusableProxyLines("https_proxy", Error{"Bad password 'pr0xy:p@ss#w' " + marker}),
+    };
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find("##"), std::string::npos) << line;
+      EXPECT_EQ(line.find("::"), std::string::npos) << line;
+      EXPECT_EQ(line.find("k3y-of-the-ci"), std::string::npos) << line;
+      EXPECT_EQ(line.find("p@ss#w"), std::string::npos) << line;
     }
   }
-  EXPECT_EQ(hostOf("https://localhost:8443/api"), "localhost");
-  EXPECT_EQ(hostOf("https://api.example/api"), "api.example");
-  EXPECT_EQ(hostOf("https://[::1]:8443/api"), "::1");
+  term::SetSecretsSource(nullptr);
 }
 
 }  // namespace

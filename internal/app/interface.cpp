@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "internal/app/secrets.hpp"
 #include "internal/app/standard_streams.hpp"
 #include "internal/app/stop_signals.hpp"
 #include "internal/faces/process_end.hpp"
@@ -23,6 +24,7 @@ int runFailed(std::string_view reason) {
 }  // namespace
 
 int RunInterface() {
+  HideSecrets();
   IgnoreFileSizeLimitSignal();
   faces::Ending ended;
   try {

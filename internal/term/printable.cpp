@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "internal/sys/utf8.hpp"
@@ -188,10 +189,70 @@ std::string rewrite(std::string_view text, OnUnit onUnit) {
   return out;
 }
 
+// Shorter values would blank out ordinary words.
+constexpr std::size_t kLeastSecret = 4;
+
+std::atomic<SecretsSource> secretsSource{nullptr};
+
+// `text` with every secret written "***", the longest first where two start alike.
+std::string withoutSecrets(std::string_view text) {
+  const SecretsSource source = secretsSource.load(std::memory_order_acquire);
+  if (source == nullptr) return std::string(text);
+  std::vector<std::string> secrets = source();
+  std::erase_if(secrets, [](const std::string& secret) { return secret.size() < kLeastSecret; });
+  if (secrets.empty()) return std::string(text);
+  std::ranges::sort(secrets, [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto found = std::ranges::find_if(
+        secrets, [&](const std::string& secret) { return text.substr(at).starts_with(secret); });
+    if (found == secrets.end()) {
+      out.push_back(text[at++]);
+      continue;
+    }
+    out += "***";
+    at += found->size();
+  }
+  return out;
+}
+
+// "\r\n" and a bare "\r" as "\n": for text whose line breaks are kept.
+std::string withLineFeeds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\r') {
+      out.push_back(text[at]);
+    } else if (at + 1 == text.size() || text[at + 1] != '\n') {
+      out.push_back('\n');
+    }
+  }
+  return out;
+}
+
+// Every second "#" or ":" of a run escaped, so that no CI marker stands whole.
+// Escapes written before end in a hexadecimal digit, so they start no run.
+std::string withoutMarkers(std::string text) {
+  if (text.find("##") == std::string::npos && text.find("::") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (const char c : text) {
+    if ((c == '#' || c == ':') && !out.empty() && out.back() == c) {
+      out += c == '#' ? "\\x23" : "\\x3a";
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string Printable(std::string_view text, LineBreaks lineBreaks) {
-  return rewrite(text, [lineBreaks](const Unit& unit, std::string_view bytes, std::string& out) {
+  std::string hidden = withoutSecrets(text);
+  if (lineBreaks == LineBreaks::Keep) hidden = withLineFeeds(hidden);
+  return withoutMarkers(rewrite(hidden, [lineBreaks](const Unit& unit, std::string_view bytes, std::string& out) {
     if (bytes == "\n" && lineBreaks == LineBreaks::Keep) {
       out += '\n';
       return;
@@ -205,8 +266,10 @@ std::string Printable(std::string_view text, LineBreaks lineBreaks) {
       out += kHex[c >> 4];
       out += kHex[c & 0xF];
     }
-  });
+  }));
 }
+
+void SetSecretsSource(SecretsSource source) { secretsSource.store(source, std::memory_order_release); }
 
 std::string WithoutControls(std::string_view text) {
   return rewrite(text, [](const Unit&, std::string_view, std::string&) {});

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "tests/support/print_case.hpp"
 
@@ -111,14 +113,55 @@ INSTANTIATE_TEST_SUITE_P(
         // Neighbours of the escaped ranges that are visible text.
         PrintableCase{"near_misses_kept", "\xE2\x80\xA7\xE2\x80\xAF" "e\xCC\x81",
                       "\xE2\x80\xA7\xE2\x80\xAF" "e\xCC\x81", "\xE2\x80\xA7\xE2\x80\xAF" "e\xCC\x81"},
-        PrintableCase{"already_escaped", "a\\u{202E}b\\x1b", "a\\u{202E}b\\x1b", "a\\u{202E}b\\x1b"}),
+        PrintableCase{"already_escaped", "a\\u{202E}b\\x1b", "a\\u{202E}b\\x1b", "a\\u{202E}b\\x1b"},
+        // What CI systems' log readers obey anywhere in a line: broken by
+        // escaping every second "#" or ":" of a run (edited text keeps them).
+        PrintableCase{"azure_pipelines", "##vso[task.setvariable variable=BASH_ENV]x.json",
+                      "#\\x23vso[task.setvariable variable=BASH_ENV]x.json",
+                      "##vso[task.setvariable variable=BASH_ENV]x.json"},
+        PrintableCase{"teamcity", "a ##teamcity[setParameter]", "a #\\x23teamcity[setParameter]",
+                      "a ##teamcity[setParameter]"},
+        PrintableCase{"github_command", "  ::add-mask::x", "  :\\x3aadd-mask:\\x3ax", "  ::add-mask::x"},
+        PrintableCase{"github_legacy", "##[group]x", "#\\x23[group]x", "##[group]x"},
+        PrintableCase{"runs", "a###b::::c", "a#\\x23#b:\\x3a:\\x3ac", "a###b::::c"},
+        PrintableCase{"after_an_escape", "#\x01#:\xE2\x80\x8B:", "#\\x01#:\\u{200B}:", "##::"},
+        PrintableCase{"single_ones_kept", "C# a:b #1 https://x", "C# a:b #1 https://x", "C# a:b #1 https://x"}),
     vexlat::testsupport::CaseLabel{});
 
 TEST(Printable, KeepsLineBreaksWhenAsked) {
-  EXPECT_EQ(Printable("one\ntwo\r\n\x1b[2J", LineBreaks::Keep), "one\ntwo\\x0d\n\\x1b[2J");
-  EXPECT_EQ(Printable("one\ntwo", LineBreaks::Escape), "one\\x0atwo");
+  // A log reader starts a line at a bare "\r" too: it is a line end, so no
+  // marker hides behind one.
+  EXPECT_EQ(Printable("one\ntwo\r\n\x1b[2J\rthree\r\r##vso[x]", LineBreaks::Keep),
+            "one\ntwo\n\\x1b[2J\nthree\n\n#\\x23vso[x]");
+  EXPECT_EQ(Printable("one\ntwo\rthree", LineBreaks::Escape), "one\\x0atwo\\x0dthree");
   // Only "\n" is kept: the Unicode line breaks would start lines of their own.
   EXPECT_EQ(Printable("one\xE2\x80\xA8two", LineBreaks::Keep), "one\\u{2028}two");
+}
+
+std::vector<std::string> someSecrets() { return {"s3cret-key", "p#ss", "abc", "", "s3cret-key-longer"}; }
+
+// Secrets are hidden wherever they stand, before anything else is escaped;
+// values shorter than 4 bytes are left alone.
+TEST(Printable, HidesTheSecretsOfItsSource) {
+  SetSecretsSource(&someSecrets);
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"key s3cret-key refused", "key *** refused"},
+      {"s3cret-keys3cret-key", "******"},
+      {"s3cret-key-longer", "***"},  // the longest first
+      {"Unsupported proxy syntax in 'http://u:p#ss@proxy'", "Unsupported proxy syntax in 'http://u:***@proxy'"},
+      {"p#ss\x1b#", "***\\x1b#"},
+      {"abc a", "abc a"},
+      {"s3cret\nkey", "s3cret\nkey"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Printable(c.text, LineBreaks::Keep), c.shown) << c.text;
+    EXPECT_EQ(Printable(c.shown, LineBreaks::Keep), c.shown) << c.text;
+  }
+  SetSecretsSource(nullptr);
+  EXPECT_EQ(Printable("s3cret-key"), "s3cret-key");
 }
 
 }  // namespace

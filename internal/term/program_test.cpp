@@ -167,9 +167,21 @@ TEST_F(ProgramTest, QuitDoesNotWaitForBlockedWorkAndLatePostsAreIgnored) {
                             }),
                             Cmd<Msg>::Quit()});
   };
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(run(model));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  // The work is let go only once Run has returned, so a Run that waited for it
+  // would never return; the watchdog turns that hang into a failure, whatever
+  // the machine's speed.
+  std::promise<void> returned;
+  std::atomic<bool> watchdogReleased{false};
+  std::thread watchdog([&release, &watchdogReleased, returnedFuture = returned.get_future()]() mutable {
+    if (returnedFuture.wait_for(60s) == std::future_status::ready) return;
+    watchdogReleased = true;
+    release->set_value();
+  });
+  const auto ran = run(model);
+  returned.set_value();
+  watchdog.join();
+  ASSERT_FALSE(watchdogReleased) << "Run waited for the blocked work";
+  ASSERT_TRUE(ran);
   release->set_value();
   ASSERT_EQ(finishedFuture.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(model.log, std::vector<std::string>{"init"});

@@ -47,19 +47,27 @@ def summary(written, unchanged=0):
     return f"{count} language{'' if count == 1 else 's'}: {written} written, {unchanged} unchanged\n"
 
 
+# Tests of another build than the plain one, each run by its own lane: they run
+# only when a marker expression names them (-m windows), and show as deselected otherwise.
+LANE_MARKERS = {
+    "windows": "runs vexlat.exe under wine (the Windows lane, pytest -m windows)",
+    "static": "runs the static Linux binaries in an empty root and under qemu-user (the static lane, pytest -m static)",
+}
+
+
 def pytest_configure(config):
-    config.addinivalue_line("markers", "windows: runs vexlat.exe under wine (the Windows lane, pytest -m windows)")
+    for marker, text in LANE_MARKERS.items():
+        config.addinivalue_line("markers", f"{marker}: {text}")
 
 
 def pytest_collection_modifyitems(config, items):
-    """The Windows build's tests need vexlat.exe and wine: they run only when a
-    marker expression names them (-m windows), and show as deselected otherwise."""
-    if "windows" in config.getoption("markexpr"):
-        return
-    windows = [item for item in items if item.get_closest_marker("windows")]
-    if windows:
-        config.hook.pytest_deselected(items=windows)
-        items[:] = [item for item in items if not item.get_closest_marker("windows")]
+    for marker in LANE_MARKERS:
+        if marker in config.getoption("markexpr"):
+            continue
+        other = [item for item in items if item.get_closest_marker(marker)]
+        if other:
+            config.hook.pytest_deselected(items=other)
+            items[:] = [item for item in items if not item.get_closest_marker(marker)]
 
 
 @pytest.fixture(scope="session")

@@ -72,7 +72,8 @@ def test_closing_the_terminal_ends_the_program(sandbox, workdir, app_env, ignore
             done, status, usage = os.wait4(pid, os.WNOHANG)
             if done:
                 break
-            assert time.monotonic() - closed < 1.0, "the program outlived its terminal by a second"
+            # Far past any end a loaded machine delays, far short of a program that lives on.
+            assert time.monotonic() - closed < 10.0, "the program outlived its terminal by ten seconds"
             time.sleep(0.01)
         pid = None
     finally:

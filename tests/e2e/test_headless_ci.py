@@ -101,6 +101,13 @@ CASES = [
               f"hint: the request went through the proxy http://127.0.0.1:{PROXY_PORT} (from https_proxy): check "
               "that it is reachable and lets the service through, or name the service's host in no_proxy\n"),
          requests=0, exports=[], files=[]),
+    # An unencoded password in the proxy's address: found before any request, never retried, never shown.
+    *(dict(id=f"proxy-password-with-{what}", env={"https_proxy": f"http://ci:Xq{c}7zw@127.0.0.1:{PROXY_PORT}"},
+           status=1, out=[], err_starts="https_proxy: libcurl cannot use this proxy address: ",
+           err_ends=("hint: percent-encode the user name and password in https_proxy (\"#\" as %23, \"/\" as %2F, "
+                     "\"?\" as %3F, \"@\" as %40, \"%\" as %25, a space as %20)\n"),
+           hidden=["Xq", "7zw"], requests=0, exports=[], files=[])
+      for what, c in [("hash", "#"), ("slash", "/"), ("question-mark", "?"), ("space", " ")]),
     dict(id="untrusted-certificate", untrusted=True, status=1, out=[],
          err_starts="could not check for a newer release: SSL certificate problem",
          err_ends=("hint: the certificate is not trusted by SSL_CERT_FILE / SSL_CERT_DIR, which replace the "
@@ -138,6 +145,9 @@ def test_a_pull_in_ci(sandbox, workdir, app_env, case):
         assert err == case["err"]
     assert err.startswith(case.get("err_starts", "")), err
     assert err.endswith(case.get("err_ends", "")), err
+    assert err.count("\n") == len(err.splitlines()), "one line each"
+    for secret in case.get("hidden", []):
+        assert secret not in out + err
     log = sandbox.log()
     if "requests" in case:
         assert len(log) == case["requests"], log
@@ -146,3 +156,20 @@ def test_a_pull_in_ci(sandbox, workdir, app_env, case):
     assert written == sorted(f"{code}.json" for code in case["files"])
     if not case["files"]:
         assert [p.name for p in workdir.iterdir()] == ["vexlat.json"], "nothing made, not even a folder"
+
+
+@pytest.mark.parametrize("path, step", [(VERSION, "could not check for a newer release: "), (EXPORT.format("en"), "en: ")])
+def test_no_line_holds_a_ci_marker_or_the_key(sandbox, workdir, app_env, path, step):
+    """An answer that is no JSON is quoted by the reader's error: what it echoes
+    of the request (the key) is hidden, and no CI marker stands whole."""
+    write_conf(workdir, sandbox.demo_key, SHOP, "json")
+    # A JSON text cut short: the reader's error quotes what it last read.
+    sandbox.add_rule(path, body='{"filename": "' + sandbox.demo_key + " ##vso[task.setvariable variable=BASH_ENV]x "
+                                "::error::y ##[z]")
+    done = subprocess.run([str(BINARY), "pull", "-jobs", "1"], cwd=workdir, env=app_env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=60)
+    out, err = done.stdout.decode(), done.stderr.decode()
+    assert done.returncode == (0 if path == VERSION else 1), err
+    assert err.startswith(step) and "*** #\\x23vso[task.setvariable" in err and ":\\x3aerror:\\x3ay" in err, err
+    for shown in (sandbox.demo_key, "##", "::", "\r"):
+        assert shown not in out + err, (out, err)

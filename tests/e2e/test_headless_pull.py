@@ -21,12 +21,21 @@ NOTICE = ("A new version of vexlat is available (v0,13,0). Current version is (v
 WARNING = "⚠️ This is a mandatory update. Older versions of vexlat are no longer supported. ⚠️\n"
 
 
-def start(args, cwd, env, **popen):
-    """vexlat in a session of its own (no controlling terminal), stdin closed to it."""
+def start(args, cwd, env, preexec_fn=None, **popen):
+    """vexlat in a session of its own (no controlling terminal), stdin closed to it, with
+    the stop signals' default actions, however the tests were started (a script run in
+    the background, nohup: a signal ignored at start stays ignored); `preexec_fn` after."""
+    def prepare():
+        for stop in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2,
+                     signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU):
+            signal.signal(stop, signal.SIG_DFL)
+        if preexec_fn is not None:
+            preexec_fn()
+
     popen.setdefault("stdout", subprocess.PIPE)
     popen.setdefault("stderr", subprocess.PIPE)
     return subprocess.Popen([str(BINARY), *args], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                            start_new_session=True, **popen)
+                            start_new_session=True, preexec_fn=prepare, **popen)
 
 
 def run(args, cwd, env, **popen):

@@ -91,6 +91,9 @@ def test_names_in_the_lists_are_shown_not_obeyed(start_app, sandbox, workdir):
      r'"../\u{202E}gnp.exe\u{200B}"'),
     # An answer that is no JSON: the reader's message quotes the bytes it last read.
     ('{"filename": "x\u009b2J\u009d0;title\x1b]52;c;aGk=\x07', r"\xc2\x9b2J\xc2\x9d0;title"),
+    # What it quotes of an answer echoing the key is hidden, and a CI log's command is broken.
+    ('{"filename": "' + sandbox_data.DEMO_KEY + " ##vso[task.setvariable variable=X]1 ::error::y",
+     r"*** #\x23vso[task.setvariable variable=X]1 :\x3aerror:\x3ay"),
 ])
 def test_error_texts_quoting_the_service_are_shown_not_obeyed(start_app, sandbox, workdir, answer, shown):
     write_conf(workdir, sandbox.demo_key, "prj-5f2a91", "json")
@@ -103,3 +106,4 @@ def test_error_texts_quoting_the_service_are_shown_not_obeyed(start_app, sandbox
     app.press("q")
     assert app.wait_exit() == 1
     assert_nothing_hostile_written(app)
+    assert sandbox.demo_key.encode() not in app.raw

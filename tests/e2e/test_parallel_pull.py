@@ -22,7 +22,7 @@ def many_languages(workdir, sandbox, count, delays=None, failures=None):
     import sandbox_data
 
     delays, failures = delays or {}, failures or {}
-    codes = [f"l{i:02d}" for i in range(count)]
+    codes = [f"l-{i:02d}" for i in range(count)]  # "l-07": a letter, then a part of digits
     meta = sandbox_data.platform_by_code("json")
     conf = {"api_key": sandbox.demo_key, "project_id": PROJECT, "platform": "json", "platform_metadata": meta,
             "translations_path": meta["default_path"],
@@ -47,7 +47,7 @@ def connections(sandbox):
 
 def test_files_are_named_in_the_lists_order_whatever_order_they_end_in(sandbox, workdir, app_env):
     # The early languages answer last.
-    codes = many_languages(workdir, sandbox, 40, delays={"l00": 0.8, "l01": 0.5, "l03": 0.3, "l20": 0.4})
+    codes = many_languages(workdir, sandbox, 40, delays={"l-00": 0.8, "l-01": 0.5, "l-03": 0.3, "l-20": 0.4})
     status, out, err = run(["pull"], workdir, app_env)
     assert (status, err) == (0, "40 languages: 40 written, 0 unchanged\n")
     assert out.splitlines() == [f"locales/{code}.json" for code in codes]
@@ -61,32 +61,32 @@ def test_files_are_named_in_the_lists_order_whatever_order_they_end_in(sandbox, 
 
 def test_the_first_failure_in_the_lists_order_is_the_pulls_and_the_files_in_flight_are_written(
         sandbox, workdir, app_env):
-    # l09 fails first in time; l04 fails later but comes first in the list, and its line names it.
-    codes = many_languages(workdir, sandbox, 12, delays={"l04": 0.6, "l02": 0.3},
-                           failures={"l04": 404, "l09": 500})
+    # l-09 fails first in time; l-04 fails later but comes first in the list, and its line names it.
+    codes = many_languages(workdir, sandbox, 12, delays={"l-04": 0.6, "l-02": 0.3},
+                           failures={"l-04": 404, "l-09": 500})
     status, out, err = run(["pull"], workdir, app_env)
-    assert (status, err) == (1, "l04: Unexpected status code: 404\n")
-    written = [code for code in codes if code not in ("l04", "l09")]
+    assert (status, err) == (1, "l-04: Unexpected status code: 404\n")
+    written = [code for code in codes if code not in ("l-04", "l-09")]
     assert out.splitlines() == [f"locales/{code}.json" for code in written]
     assert sorted(p.name for p in (workdir / "locales").iterdir()) == [f"{code}.json" for code in written]
     assert temporaries(workdir) == []
 
 
 def test_after_a_failure_no_new_request_starts(sandbox, workdir, app_env):
-    # Four in flight; l02 fails while the other three are still on their way.
-    codes = many_languages(workdir, sandbox, 12, delays={"l00": 0.6, "l01": 0.6, "l03": 0.6},
-                           failures={"l02": 500})
+    # Four in flight; l-02 fails while the other three are still on their way.
+    codes = many_languages(workdir, sandbox, 12, delays={"l-00": 0.6, "l-01": 0.6, "l-03": 0.6},
+                           failures={"l-02": 500})
     status, out, err = run(["pull", "--jobs", "4"], workdir, app_env)
-    assert (status, err) == (1, "l02: Unexpected status code: 500\n")
+    assert (status, err) == (1, "l-02: Unexpected status code: 500\n")
     assert sorted(exported(sandbox)) == codes[:4]
-    assert out.splitlines() == ["locales/l00.json", "locales/l01.json", "locales/l03.json"]
+    assert out.splitlines() == ["locales/l-00.json", "locales/l-01.json", "locales/l-03.json"]
     assert temporaries(workdir) == []
 
 
 def test_one_job_asks_in_the_lists_order_one_at_a_time(sandbox, workdir, app_env):
-    codes = many_languages(workdir, sandbox, 6, delays={"l00": 0.3, "l02": 0.2}, failures={"l04": 500})
+    codes = many_languages(workdir, sandbox, 6, delays={"l-00": 0.3, "l-02": 0.2}, failures={"l-04": 500})
     status, out, err = run(["pull", "-jobs=1"], workdir, app_env)
-    assert (status, err) == (1, "l04: Unexpected status code: 500\n")
+    assert (status, err) == (1, "l-04: Unexpected status code: 500\n")
     assert exported(sandbox) == codes[:5]
     assert out.splitlines() == [f"locales/{code}.json" for code in codes[:4]]
     assert len(connections(sandbox)) == 1
@@ -94,28 +94,28 @@ def test_one_job_asks_in_the_lists_order_one_at_a_time(sandbox, workdir, app_env
 
 def test_a_retry_waits_without_holding_the_others(sandbox, workdir, app_env):
     codes = many_languages(workdir, sandbox, 8)
-    # l01 is refused once with a wait of two seconds; the rest go on meanwhile.
-    sandbox.add_rule(f"/api/codec/export/{PROJECT}/l01/json", status=503, body="{}", times=1,
+    # l-01 is refused once with a wait of two seconds; the rest go on meanwhile.
+    sandbox.add_rule(f"/api/codec/export/{PROJECT}/l-01/json", status=503, body="{}", times=1,
                      headers={"Retry-After": "2"})
     status, out, err = run(["pull"], workdir, app_env)
-    assert (status, err) == (0, "l01: 503, trying again in 2 s (attempt 2 of 4)\n8 languages: 8 written, 0 unchanged\n")
+    assert (status, err) == (0, "l-01: 503, trying again in 2 s (attempt 2 of 4)\n8 languages: 8 written, 0 unchanged\n")
     assert out.splitlines() == [f"locales/{code}.json" for code in codes]
     asked = exported(sandbox)
-    assert sorted(asked) == sorted(codes + ["l01"])
-    # Every other language was asked for before l01's second attempt.
-    assert asked[-1] == "l01"
+    assert sorted(asked) == sorted(codes + ["l-01"])
+    # Every other language was asked for before l-01's second attempt.
+    assert asked[-1] == "l-01"
 
 
 def test_files_left_unchanged_are_not_named_and_the_others_are_in_order(sandbox, workdir, app_env):
-    codes = many_languages(workdir, sandbox, 12, delays={"l00": 0.3})
+    codes = many_languages(workdir, sandbox, 12, delays={"l-00": 0.3})
     assert run(["pull"], workdir, app_env)[0] == 0
     # Two files differ from what the service sends: they alone are written and named, in order.
-    for code in ("l07", "l02"):
+    for code in ("l-07", "l-02"):
         (workdir / "locales" / f"{code}.json").write_text("{}")
     status, out, err = run(["pull"], workdir, app_env)
-    assert (status, out, err) == (0, "locales/l02.json\nlocales/l07.json\n",
+    assert (status, out, err) == (0, "locales/l-02.json\nlocales/l-07.json\n",
                                   "12 languages: 2 written, 10 unchanged\n")
-    assert json.loads((workdir / "locales" / "l07.json").read_text()) == {"hello": "l07"}
+    assert json.loads((workdir / "locales" / "l-07.json").read_text()) == {"hello": "l-07"}
     assert len(codes) == 12
 
 

@@ -10,7 +10,7 @@ import urllib.parse
 import pytest
 import sandbox_data
 
-from conftest import PORT, write_conf
+from conftest import PORT, PROXY_PORT, write_conf
 from layouts import expected_files
 
 # Nothing listens here: the test binds the port without listening on it.
@@ -94,7 +94,8 @@ def test_a_refusing_proxy_shows_libcurls_error(start_app, sandbox, workdir, app_
     started = time.monotonic()
     app = start_app(columns=140)
     app.wait_for(text)
-    assert time.monotonic() - started < REQUEST_TIME_LIMIT + 1.5
+    # One attempt at the limit: a second one would take twice as long.
+    assert time.monotonic() - started < 2 * REQUEST_TIME_LIMIT
     assert "⛔" in app.line_with(text)
     # Credentials, when there are any, answer the proxy's challenge: a second CONNECT.
     assert [c["line"] for c in sandbox.proxy_log()] == [f"CONNECT localhost:{sandbox.port} HTTP/1.1"] * (
@@ -112,6 +113,25 @@ def test_an_unreachable_proxy_shows_libcurls_error(start_app, sandbox, workdir, 
     line = app.line_with("Couldn't connect to server")
     assert f"Failed to connect to 127.0.0.1 port {UNREACHABLE_PORT}" in line and "⛔" in line
     assert sandbox.log() == []
+    app.press("enter")
+    assert app.wait_exit() == 1
+
+
+# Passwords that end a URL's authority early when they are not percent-encoded.
+UNENCODED_PASSWORDS = ["Xq#7zw", "Xq/7zw", "Xq?7zw", "Xq 7zw"]
+
+
+@pytest.mark.parametrize("password", UNENCODED_PASSWORDS)
+def test_a_proxy_address_libcurl_cannot_read_shows_no_part_of_its_password(start_app, sandbox, workdir, app_env,
+                                                                           password):
+    app_env["https_proxy"] = f"http://ci:{password}@127.0.0.1:{PROXY_PORT}"
+    write_conf(workdir, sandbox.demo_key, "prj-5f2a91", "json")
+    app = start_app(columns=200)
+    app.wait_for("⛔")
+    assert "***" in app.text()
+    for part in (b"Xq", b"7zw"):
+        assert part not in app.raw, app.dump()
+    assert sandbox.log() == [] and sandbox.proxy_log() == []
     app.press("enter")
     assert app.wait_exit() == 1
 

@@ -59,7 +59,7 @@ def test_a_gzip_bomb_is_refused_and_nothing_is_written(sandbox, workdir, app_env
     assert len(exports(sandbox)) == 4
 
 
-@pytest.mark.parametrize("code", ["fr/../../x", "fr?q=1#x", "a b", "é", "{platform}"])
+@pytest.mark.parametrize("code", ["b+sr+Latn", "sr@latin", "en_US.UTF-8", "zh-Hant"])
 def test_a_value_reaches_the_service_as_one_path_segment(sandbox, workdir, app_env, code):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     with_language(workdir, code)
@@ -70,13 +70,15 @@ def test_a_value_reaches_the_service_as_one_path_segment(sandbox, workdir, app_e
     assert [e["path"] for e in exports(sandbox)] == [f"/api/codec/export/{SHOP}/{segment}/json"]
 
 
-@pytest.mark.parametrize("code", ["", ".", ".."])
-def test_a_value_that_names_no_segment_ends_the_pull_before_its_request(sandbox, workdir, app_env, code):
+# A value that is no language code names no language folder, and may be no
+# segment: the pull ends before any request, naming it.
+@pytest.mark.parametrize("code", ["", ".", "..", "fr/../../x", "fr?q=1#x", "a b", "é", "{platform}"])
+def test_a_value_that_is_no_code_ends_the_pull_before_any_request(sandbox, workdir, app_env, code):
     write_conf(workdir, sandbox.demo_key, SHOP, "json")
     with_language(workdir, code)
     status, out, err = pull(workdir, app_env)
     assert (status, out) == (1, "")
-    assert err == (f"{code}: " if code else "") + (f'Refusing the language code "{code}": an empty, "." or ".." value cannot be a part of '
-                   "the request's path\n")
+    assert err == (f'Refusing the language code "{code}": a language code is 1 to 8 letters, then parts of 1 to 8 '
+                   'letters or digits, each after "-", "_", "+", "@" or "."\n')
     assert exports(sandbox) == []
     assert sorted(p.name for p in workdir.iterdir()) == ["vexlat.json"]

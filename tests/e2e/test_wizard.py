@@ -116,14 +116,24 @@ def test_wrong_key_ends_on_the_error_screen_and_writes_nothing(start_app, sandbo
 
 
 # The service's default path is the service's until the user types it: one that
-# is rooted, climbs, is hidden or holds "\" is neither the field's value nor its
+# is rooted, climbs, is hidden, holds "\", or names no translations folder (its
+# last folder is none that frameworks keep translations in, or a framework
+# loads the code of a folder in it) is neither the field's value nor its
 # placeholder, and the field starts empty.
 DEFAULTS = [
     (".github/workflows/", False),
     ("../x/", False),
     ("/etc/", False),
     (".git\\hooks\\", False),
+    ("config/initializers/", False),
+    ("test/", False),
+    ("spec/support/", False),
+    ("wp-content/mu-plugins/", False),
+    ("test/locales/", False),
     ("app/src/main/res/", True),
+    ("src/main/resources/", True),
+    ("lib/l10n/", True),
+    ("_locales/", True),
 ]
 
 

@@ -95,15 +95,25 @@ def pull_target_seeds():
              "shared/../fr.json", "a//./b", "fr.json\0/x", "..", ".", "x/../../..", "\x1b[2J.json",
              "x/../src/index.js", "envrc", "github/workflows/x.yml", "node_modules/x/index.js", "x_test.go",
              "BUILD.bazel", "a.test.js", "__pycache__/a.pyc", "desktop.ini", "COM\u00b9.json", "CONIN$.po",
-             "fr.JSON", "webpack.config.js", "requirements-dev.txt"]
+             "fr.JSON", "webpack.config.js", "requirements-dev.txt",
+             # Names a CI log or a test runner would obey, and the real layouts' names.
+             "##vso[task.setvariable variable=BASH_ENV]x.json", "fr-test.js", "test-fr.js", "test.js",
+             "x.stories.js", "frSpec.js", "fr.cy.js", "cy.js", "stories-fr.js", "__tests__/fr.js", "global.json",
+             "project.json", "application.properties", "META-INF/persistence.xml", "zz_vexlat_fr.rb",
+             "app_zh_CN.ts", "messages.php", "messages_fr.php", "route.ts", "+page.js", "xml/x.xml",
+             "values/strings.xml", "fr~1.json", "translation.json", "app_en.arb", "Resources.fr.resx"]
     layouts = []
     for platform in sandbox_data.PLATFORMS:
         flags = int(platform["has_lang_dir"]) | int(platform["lang_code_as_prefix"]) << 1
         layouts.append((flags, platform["default_path"], platform["lang_dir_prefix"],
                         platform["lang_dir_separator"], platform["lang_dir_suffix"]))
-    paths = ["./", "", "locales", "/w/app/", "../app/", "locales\\", ".", "dir/.", ".git\\hooks\\"]
+    paths = ["./", "", "locales", "/w/app/", "../app/", "locales\\", ".", "dir/.", ".git\\hooks\\",
+             "src/main/resources/", "config/", "config/initializers/", "res/", "app/src/main/res/", "test/",
+             "app/fr/", "lang/", "x/../"]
+    # A folder named by the code alone (i18next, Laravel, Chrome extensions).
+    layouts.append((3, "locales/", "", "", ""))
     for flags, default_path, prefix, separator, suffix in layouts:
-        for code, main in (("fr", 0), ("en", 4), ("zh/Hant", 0), ("..", 0)):
+        for code, main in (("fr", 0), ("en", 4), ("zh/Hant", 0), ("b+sr+Latn", 0), ("cy", 0), ("zh-CN", 0)):
             for name in names:
                 fields = [default_path, prefix, separator, suffix, code, name]
                 yield bytes([flags | main]) + "\n".join(fields).encode()

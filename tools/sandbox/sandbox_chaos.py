@@ -5,12 +5,24 @@ the request's API key, its path and how many times that key asked for that
 path before: a run's answers for one key do not depend on what other clients
 ask meanwhile, so one pull can be replayed alone with the same seed and key.
 A key that begins with "calm" always gets the right answer (a pull that must
-succeed, for instance the one after a killed pull).
+succeed, for instance the one after a killed pull); one that begins with "mild"
+gets a broken answer one time in ten as often (and now and then a right file
+under a name that another language may be sent too); "flaky" gets only answers that
+say "try again" (408, 429, 502, 503, 504, now and then with a short
+Retry-After); "large" gets large right files (1-4 MiB) for many of its exports.
+Any other key gets the full mix.
+
+Besides the sandbox's projects, chaos mode serves "chaos-N" (N from 1 to 999),
+a project of N languages coded l-000, l-001, ... (many requests in one pull).
 
 Every choice is logged (a JSON line per request) with what the client must make
 of it: "expect" is "ok" (it must be taken), "fail" (the client must stop with an
 error) or "either" (both are sound); "file" is the file a taken export answer
-carries ({"name", "sha256", "size"}), and "body_bytes" the body's length as sent.
+carries ({"name", "sha256", "size"}), "body_bytes" the body's length as sent, and
+"again" what a client may do after it: "must" try again while it has attempts
+left (408, 429, 502, 503, 504), "may" (a broken transfer: trying again is as
+sound as failing) or "never" (a right answer, or one that fails the same way
+every time).
 """
 
 import base64
@@ -42,7 +54,8 @@ NAME_ROWS = [
     ("nested/deeper/{code}.yml", "lands"),
     ("{code}.php", "lands"),
     ("{code}.js", "lands"),
-    ("strings.ts", "lands"),
+    ("strings_{code}.ts", "lands"),
+    ("stories-{code}.js", "lands"),
     ("{code}.rb", "lands"),
     ("Makefile.json", "lands"),
     ("package.json.txt", "lands"),
@@ -106,7 +119,7 @@ NAME_ROWS = [
     ("x.json.", "refused"),
     ("x.json ", "refused"),
     ("PROGRA~1.PO", "refused"),
-    ("{code}~1.json", "lands"),  # an extension of four: not a short name
+    ("{code}~1.json", "refused"),  # not a short name, but "~" is no character of names
     ("COM0.json", "refused"),
     ("LPT\u00b9.po", "refused"),
     ("CONIN$.json", "refused"),
@@ -117,13 +130,53 @@ NAME_ROWS = [
     ("x_test.go", "refused"),
     ("BUILD.bazel", "refused"),
     ("a.test.js", "refused"),
+    ("{code}-test.js", "refused"),
+    ("test-{code}.js", "refused"),
+    ("{code}.stories.js", "refused"),
+    ("__tests__/{code}.js", "refused"),
+    ("strings.ts", "refused"),  # code that names no language
+    ("META-INF/persistence.xml", "refused"),
+    ("mise.toml", "refused"),
+    ("jest.config.json", "refused"),
+    # A CI log's command in a name.
+    ("##vso[task.setvariable variable=BASH_ENV]{code}.json", "refused"),
     ("webpack.config.js", "refused"),
     ("desktop.ini", "refused"),
     ("requirements.txt", "refused"),
     ("a.desktop", "refused"),
     ("{code}.JSON", "lands"),
     ("{code}.xliff", "lands"),
+    # Names without the language's code: where languages share a folder, two of them
+    # may be sent one file, the same name or one that differs only in case or in
+    # Unicode normalisation (NFC "é" against "e" and a combining acute).
+    ("shared.json", "lands"),
+    ("SHARED.json", "lands"),
+    ("caf\u00e9.json", "lands"),
+    ("cafe\u0301.json", "lands"),
 ]
+
+SHARED_NAMES = ("shared.json", "SHARED.json", "caf\u00e9.json", "cafe\u0301.json")
+MANY_PREFIX = "chaos-"  # "chaos-N": a project of N languages, in chaos mode only
+RETRY_STATUSES = (408, 429, 502, 503, 504)  # the statuses that ask for another attempt
+
+
+def project_record(project_id):
+    """The project as the projects' answer lists it, the generated ones included; None if unknown."""
+    for project in sandbox_data.projects_answer():
+        if project["id"] == project_id:
+            return project
+    count = project_id[len(MANY_PREFIX):] if project_id.startswith(MANY_PREFIX) else ""
+    if not count.isdigit() or not 1 <= int(count) <= 999 or count != str(int(count)):
+        return None
+    codes = [f"l-{i:03d}" for i in range(int(count))]  # "l-007": a letter, then a part of digits
+    return {"id": project_id, "name": f"{count} languages",
+            "languages": [{"code": code, "name": code, "main": i == 0} for i, code in enumerate(codes)]}
+
+
+def key_mode(api_key):
+    """The kind of answers a key gets: "calm", "mild", "flaky", "large" or "chaos"."""
+    head = (api_key or "").split("-", 1)[0]
+    return head if head in ("calm", "mild", "flaky", "large") else "chaos"
 
 
 def _status_line(status):
@@ -139,9 +192,10 @@ def _head(status, fields):
 class Answer:
     """What to send for one request, and what the client must make of it."""
 
-    def __init__(self, fault, expect, body=b"", detail="", file=None):
+    def __init__(self, fault, expect, body=b"", detail="", file=None, again="never"):
         self.fault = fault
         self.expect = expect
+        self.again = again
         self.body = body  # the intended body; faults cut, drip or reframe it
         self.detail = detail
         self.file = file
@@ -175,8 +229,9 @@ def _right_export(path):
     if parts is None:
         return None
     project_id, language, platform = parts
-    project = sandbox_data.project_by_id(project_id)
-    if project is None or sandbox_data.platform_by_code(platform) is None or language not in project["languages"]:
+    project = project_record(project_id)
+    if project is None or sandbox_data.platform_by_code(platform) is None or \
+            language not in [each["code"] for each in project["languages"]]:
         return None
     record = sandbox_data.export_answer(platform, language)
     return record, base64.b64decode(record["base64"].split(",", 1)[-1])
@@ -210,11 +265,13 @@ class Chaos:
 
     def choose(self, api_key, path):
         rng, n = self._draw(api_key, path)
-        calm = (api_key or "").startswith("calm")
+        mode = key_mode(api_key)
         if path == VERSION_PATH:
             right = _json_bytes(sandbox_data.VERSION)
-            if calm:
+            if mode in ("calm", "large") or mode == "mild" and rng.random() < 0.9:
                 return Answer("ok", "ok", right), n
+            if mode == "flaky":
+                return self._retry_status(rng, Answer("ok", "ok", right)), n
             return self._version_fault(rng, right), n
         export = _right_export(path) if path.startswith(EXPORT_PREFIX) else None
         if export is None:
@@ -222,9 +279,55 @@ class Chaos:
         record, data = export
         right = _json_bytes(record)
         ok = Answer("ok", "ok", right, file=_file_facts(record["filename"], data))
-        if calm:
+        if mode == "calm":
+            return ok, n
+        if mode == "mild":
+            roll = rng.random()
+            if roll < 0.02:
+                return self._shared_name(rng), n
+            if roll < 0.9:
+                return ok, n
+        if mode == "flaky":
+            return self._retry_status(rng, ok), n
+        if mode == "large":
+            roll = rng.random()
+            if roll < 0.3:
+                return self._large_file(rng, record, sizes=(1, 2, 3, 4)), n
+            if roll > 0.95:
+                return self._export_fault(rng, path, record, data, ok), n
             return ok, n
         return self._export_fault(rng, path, record, data, ok), n
+
+    @staticmethod
+    def _shared_name(rng):
+        """A right file under a name without the language's code: where languages share a
+        folder, another language may be sent the same file name, or one that differs
+        only in case or normalisation."""
+        name = rng.choice([row for row, verdict in NAME_ROWS if verdict == "lands" and row in SHARED_NAMES])
+        fresh = rng.randbytes(rng.randrange(1, 2048))
+        body = _json_bytes(_file_record(name, fresh, rng.choice(["bare", "data-url", "lines"])))
+        return Answer("name: shared", "ok", body, detail=repr(name), file=_file_facts(name, fresh))
+
+    def _retry_status(self, rng, ok):
+        """Mostly the right answer, else a status that asks for another attempt."""
+        if rng.random() < 0.85:
+            return ok
+        answer = StatusAnswer(rng.choice(RETRY_STATUSES), self.port, rng)
+        retry_after = rng.choice([None, None, None, "0", "1"])
+        if retry_after is not None:
+            answer.retry_after = retry_after
+            answer.detail = f"Retry-After: {retry_after}"
+        return answer
+
+    @staticmethod
+    def _large_file(rng, record, sizes=(1, 2, 4, 8, 16)):
+        """A large file, right in every way: the memory bound scales with it."""
+        size = rng.choice(sizes) << 20
+        big = rng.randbytes(size)
+        name = record["filename"]
+        form = rng.choice(["bare", "lines", "data-url"])
+        return Answer("large file", "ok", _json_bytes(_file_record(name, big, form)),
+                      detail=f"{size >> 20} MiB, {form}", file=_file_facts(name, big))
 
     def _version_fault(self, rng, right):
         roll = rng.random()
@@ -249,13 +352,7 @@ class Chaos:
         if roll < 0.78:
             return ok
         if roll < 0.79:
-            # A large file, right in every way: the memory bound scales with it.
-            size = rng.choice([1, 2, 4, 8, 16]) << 20
-            big = rng.randbytes(size)
-            name = record["filename"]
-            form = rng.choice(["bare", "lines", "data-url"])
-            return Answer("large file", "ok", _json_bytes(_file_record(name, big, form)),
-                          detail=f"{size >> 20} MiB, {form}", file=_file_facts(name, big))
+            return self._large_file(rng, record)
         if roll < 0.86:
             template, verdict = rng.choice(NAME_ROWS)
             name = template.replace("{code}", _export_parts(path)[1])
@@ -355,7 +452,7 @@ class Chaos:
         answer, n = self.choose(api_key, path) if method == "GET" else (Answer("method", "fail", b"{}"), 0)
         entry = {"seed": self.seed, "key": api_key, "path": path, "n": n, "fault": answer.fault,
                  "detail": answer.detail, "expect": answer.expect, "file": answer.file,
-                 "body_bytes": len(answer.body)}
+                 "body_bytes": len(answer.body), "again": answer.again}
         if self._log is not None:
             with self._lock:
                 self._log.write(json.dumps(entry, ensure_ascii=False) + "\n")
@@ -390,8 +487,11 @@ def _drop(handler, reset=False):
 class StatusAnswer(Answer):
     def __init__(self, status, port, rng):
         interim = status < 200
-        super().__init__(f"status {status}", "fail", _json_bytes({"error": "chaos"}))
+        # An interim answer never followed by a final one is a broken transfer.
+        again = "must" if status in RETRY_STATUSES else "may" if interim else "never"
+        super().__init__(f"status {status}", "fail", _json_bytes({"error": "chaos"}), again=again)
         self.status = status
+        self.retry_after = None
         self.location = rng.choice([f"https://127.0.0.1:{port}/api/metadata/cli-version",
                                     f"https://localhost:{port}/api/cli/projects",
                                     f"http://127.0.0.1:{port}/api/metadata/platforms", "/api/metadata/cli-version"])
@@ -408,6 +508,8 @@ class StatusAnswer(Answer):
         body = b"" if self.status in (204, 304) else self.body
         if 300 <= self.status < 400:
             fields.append(("Location", self.location))
+        if self.retry_after is not None:
+            fields.append(("Retry-After", self.retry_after))
         if self.status not in (204, 304):
             fields.append(("Content-Length", str(len(body))))
         handler.wfile.write(_head(self.status, fields) + body)
@@ -416,7 +518,8 @@ class StatusAnswer(Answer):
 
 class CutAnswer(Answer):
     def __init__(self, body, cut, reset):
-        super().__init__("reset mid-body" if reset else "cut body", "fail", body, detail=f"at byte {cut}")
+        super().__init__("reset mid-body" if reset else "cut body", "fail", body, detail=f"at byte {cut}",
+                         again="may")
         self.cut = cut
         self.reset = reset
 
@@ -429,7 +532,7 @@ class CutAnswer(Answer):
 
 class LengthAnswer(Answer):
     def __init__(self, body, length, kind, send_body=True, hang=False):
-        super().__init__(kind, "fail", body, detail=f"Content-Length {length} for {len(body)}")
+        super().__init__(kind, "fail", body, detail=f"Content-Length {length} for {len(body)}", again="may")
         self.length = length
         self.send_body = send_body
         self.hang = hang
@@ -461,7 +564,7 @@ class ChunkAnswer(Answer):
             framed = b"ffffffffffffffffff\r\n%s\r\n0\r\n\r\n" % body
         else:
             framed = b"%x%s0\r\n\r\n" % (len(body), body)
-        super().__init__("bad chunks", "fail", body, detail=kind)
+        super().__init__("bad chunks", "fail", body, detail=kind, again="may")
         self.framed = framed
 
     def send(self, handler):
@@ -474,7 +577,8 @@ class ChunkAnswer(Answer):
 class TrickleAnswer(Answer):
     def __init__(self, body, rng):
         self.interval = rng.choice([0.25, 0.5, 1.0])
-        super().__init__("trickle past the limit", "fail", body, detail=f"a byte every {self.interval} s")
+        super().__init__("trickle past the limit", "fail", body, detail=f"a byte every {self.interval} s",
+                         again="may")
 
     def send(self, handler):
         handler.wfile.write(_head(200, [("Content-Type", "application/json"),
@@ -493,7 +597,8 @@ class TrickleAnswer(Answer):
 class TlsCloseAnswer(Answer):
     def __init__(self, body, how, file=None):
         expect = {"framed": "ok", "unframed whole": "either", "unframed cut": "fail"}[how]
-        super().__init__("tls close without close-notify", expect, body, detail=how, file=file)
+        super().__init__("tls close without close-notify", expect, body, detail=how, file=file,
+                         again="never" if expect == "ok" else "may")
         self.framed = how == "framed"
 
     def send(self, handler):

@@ -6,6 +6,9 @@
         ...  # run the client against sb.base_url with SSL_CERT_FILE=sb.ca_file
         assert [e["path"] for e in sb.log()] == ["/api/cli/projects"]
 
+    with Sandbox(chaos=SEED, front_port=P) as sb:
+        ...  # sb.base_url is nginx on port P, speaking HTTP/2, in front of the sandbox
+
     with Sandbox(proxy_port=0) as sb:
         sb.set_proxy(credentials="user:secret")
         ...  # run the client with https_proxy=sb.proxy_url (credentials in it)
@@ -15,9 +18,13 @@
 import http.client
 import json
 import os
+import shutil
 import ssl
 import subprocess
+import tempfile
 import threading
+
+import sandbox_front
 
 PYTHON = "/usr/bin/python3"
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sandbox.py")
@@ -25,8 +32,16 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sandbox.py")
 
 class Sandbox:
     def __init__(self, port=0, host="127.0.0.1", state_dir=None, start_timeout=30.0, proxy_port=None, chaos=None,
-                 chaos_log=None):
-        self._args = [PYTHON, SCRIPT, "--host", host, "--port", str(port), "--exit-on-stdin-eof"]
+                 chaos_log=None, front_port=None):
+        # With a front, nginx takes the port asked for and the sandbox any free one behind it.
+        self._front_port = front_port
+        self._own_state = front_port is not None and state_dir is None
+        if self._own_state:
+            state_dir = tempfile.mkdtemp(prefix="vexlat-sandbox-")
+        self._state_dir = state_dir
+        self.front = None
+        self._args = [PYTHON, SCRIPT, "--host", host, "--port", str(0 if front_port is not None else port),
+                      "--exit-on-stdin-eof"]
         if chaos is not None:
             self._args += ["--chaos", str(chaos)] + (["--chaos-log", chaos_log] if chaos_log else [])
         if state_dir is not None:
@@ -66,9 +81,19 @@ class Sandbox:
         self.demo_key = lines["DEMO_API_KEY"]
         self.proxy_url = lines.get("PROXY_URL")  # http://host:port, without credentials
         self.port = int(self.base_url.split(":")[2].split("/")[0])
+        if self._front_port is not None:
+            try:
+                self.front = sandbox_front.Http2Front(self._front_port, self.port, self._state_dir).start()
+            except (OSError, RuntimeError):
+                self.stop()
+                raise
+            self.base_url = f"https://localhost:{self._front_port}/api"
         return self
 
     def stop(self):
+        if self.front is not None:
+            self.front.stop()
+            self.front = None
         if self._process is None:
             return
         if self._process.poll() is None:
@@ -82,6 +107,8 @@ class Sandbox:
             if stream is not None:
                 stream.close()
         self._process = None
+        if self._own_state:
+            shutil.rmtree(self._state_dir, ignore_errors=True)
 
     def __enter__(self):
         return self.start()

@@ -74,6 +74,11 @@ Result<Conf*> Instance() {
   return instance;
 }
 
+std::string LoadedApiKey() {
+  std::lock_guard lock(mutex());
+  return instance == nullptr ? std::string() : instance->ApiKey;
+}
+
 void SetApiKey(std::string value) {
   update([&](Conf& c) { c.ApiKey = std::move(value); });
 }

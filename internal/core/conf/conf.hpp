@@ -29,6 +29,11 @@ Result<Conf> ConfFromFile();
 // none) and kept until the process ends. The pointer stays valid for good.
 Result<Conf*> Instance();
 
+// The key the record holds, without reading the file: empty until the record
+// is made (by Instance or a setter). For the printer's secrets, which must not
+// wait on a file.
+std::string LoadedApiKey();
+
 void SetApiKey(std::string value);
 void SetProjectId(std::string value);
 void SetTranslationsPath(std::string value);

@@ -19,41 +19,53 @@ concept CurlArgument = std::same_as<T, long> || std::same_as<T, curl_off_t> || s
 template <class T>
 concept CurlShareArgument = std::same_as<T, curl_lock_data> || std::is_pointer_v<T>;
 
-// The libcurl functions the client calls, looked up in the shared library when
-// the first request needs them, so that runs which never request (-version,
-// the first frame) do not pay for mapping libcurl and its many dependencies.
+// Every libcurl function the client calls, as (member, libcurl's name). This
+// list is the one place a function is named: it declares the table's members
+// with the types of libcurl's own declarations, and fills them, whether
+// libcurl is loaded at run time (each name looked up) or linked into the
+// program (each function's address taken). The variadic ones (setopt, getinfo)
+// are reached through the typed wrappers below.
+#define VEXLAT_CURL_FUNCTIONS(X)                  \
+  X(global_init, curl_global_init)                \
+  X(version_info, curl_version_info)              \
+  X(easy_strerror, curl_easy_strerror)            \
+  X(easy_init, curl_easy_init)                    \
+  X(easy_perform, curl_easy_perform)              \
+  X(easy_cleanup, curl_easy_cleanup)              \
+  X(easy_reset, curl_easy_reset)                  \
+  X(url, curl_url)                                \
+  X(url_set, curl_url_set)                        \
+  X(url_cleanup, curl_url_cleanup)                \
+  X(url_strerror, curl_url_strerror)              \
+  X(slist_append, curl_slist_append)              \
+  X(slist_free_all, curl_slist_free_all)          \
+  X(share_init, curl_share_init)                  \
+  X(share_cleanup, curl_share_cleanup)            \
+  X(multi_init, curl_multi_init)                  \
+  X(multi_cleanup, curl_multi_cleanup)            \
+  X(multi_add_handle, curl_multi_add_handle)      \
+  X(multi_remove_handle, curl_multi_remove_handle) \
+  X(multi_perform, curl_multi_perform)            \
+  X(multi_poll, curl_multi_poll)                  \
+  X(multi_info_read, curl_multi_info_read)        \
+  X(multi_strerror, curl_multi_strerror)          \
+  X(easy_setopt_variadic, curl_easy_setopt)       \
+  X(easy_getinfo_variadic, curl_easy_getinfo)     \
+  X(share_setopt_variadic, curl_share_setopt)     \
+  X(multi_setopt_variadic, curl_multi_setopt)
+
+// The libcurl functions the client calls, found when the first request needs
+// them: looked up in the shared library where it is loaded at run time, so that
+// runs which never request (-version, the first frame) do not pay for mapping
+// libcurl and its many dependencies, or linked into a static program.
 // Members carry libcurl's names without the "curl_" prefix: curl.easy_init().
 struct CurlLibrary {
-  CURLcode (*global_init)(long flags) = nullptr;
-  curl_version_info_data* (*version_info)(CURLversion age) = nullptr;
-  const char* (*easy_strerror)(CURLcode code) = nullptr;
-  CURL* (*easy_init)() = nullptr;
-  CURLcode (*easy_perform)(CURL* easy) = nullptr;
-  void (*easy_cleanup)(CURL* easy) = nullptr;
-  void (*easy_reset)(CURL* easy) = nullptr;
-  CURLU* (*url)() = nullptr;
-  CURLUcode (*url_set)(CURLU* url, CURLUPart part, const char* content, unsigned int flags) = nullptr;
-  void (*url_cleanup)(CURLU* url) = nullptr;
-  const char* (*url_strerror)(CURLUcode code) = nullptr;
-  curl_slist* (*slist_append)(curl_slist* list, const char* text) = nullptr;
-  void (*slist_free_all)(curl_slist* list) = nullptr;
-  CURLSH* (*share_init)() = nullptr;
-  CURLSHcode (*share_cleanup)(CURLSH* share) = nullptr;
-  CURLM* (*multi_init)() = nullptr;
-  CURLMcode (*multi_cleanup)(CURLM* multi) = nullptr;
-  CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy) = nullptr;
-  CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy) = nullptr;
-  CURLMcode (*multi_perform)(CURLM* multi, int* running) = nullptr;
-  CURLMcode (*multi_poll)(CURLM* multi, curl_waitfd* extra, unsigned int count, int timeoutMs, int* ready) = nullptr;
-  CURLMsg* (*multi_info_read)(CURLM* multi, int* queued) = nullptr;
-  const char* (*multi_strerror)(CURLMcode code) = nullptr;
+#define VEXLAT_CURL_MEMBER(member, name) decltype(&::name) member = nullptr;
+  VEXLAT_CURL_FUNCTIONS(VEXLAT_CURL_MEMBER)
+#undef VEXLAT_CURL_MEMBER
 
   // The variadic functions, through wrappers that pass one argument of a type
   // libcurl can read (the header's type-checking macros do not reach a pointer).
-  CURLcode (*easy_setopt_variadic)(CURL* easy, CURLoption option, ...) = nullptr;
-  CURLcode (*easy_getinfo_variadic)(CURL* easy, CURLINFO info, ...) = nullptr;
-  CURLSHcode (*share_setopt_variadic)(CURLSH* share, CURLSHoption option, ...) = nullptr;
-  CURLMcode (*multi_setopt_variadic)(CURLM* multi, CURLMoption option, ...) = nullptr;
 
   template <CurlArgument T>
   CURLcode easy_setopt(CURL* easy, CURLoption option, T value) const {
@@ -80,9 +92,15 @@ struct CurlLibrary {
 // "libcurl could not be loaded: " and the loader's own text.
 Result<const CurlLibrary*> Curl();
 
-// Opens `file` and looks up every function above, without the global set-up;
-// Curl() opens the library's stable name, tests name other files. The library
-// stays loaded for the life of the process once every function was found.
+// This build's libcurl without the global set-up: the library opened by its
+// stable name and every function looked up (curl_library_loaded.cpp), or the
+// functions linked into the program (curl_library_linked.cpp); CMake picks one.
+Result<CurlLibrary> OpenCurlLibrary();
+
+// Where libcurl is loaded at run time: opens `file` and looks up every function
+// above, without the global set-up; OpenCurlLibrary opens the library's stable
+// name, tests name other files. The library stays loaded for the life of the
+// process once every function was found.
 Result<CurlLibrary> LoadCurlLibrary(const char* file);
 
 }  // namespace vexlat::network

@@ -175,10 +175,11 @@ CURLcode setQuickExit(const CurlLibrary& curl, CURL* easy, const OptionForms& fo
 }
 
 // The trust store that SSL_CERT_FILE and SSL_CERT_DIR name, in place of the
-// system's whole store, for the service and an https proxy alike.
+// system's whole store, else the system's, for the service and an https proxy alike.
 CURLcode setTrustStore(const CurlLibrary& curl, CURL* easy) {
-  for (const CaSetting& setting :
-       TrustStoreSettings(std::getenv("SSL_CERT_FILE"), std::getenv("SSL_CERT_DIR"), TlsReadsCaFolders())) {
+  const std::vector<CaSetting> named =
+      TrustStoreSettings(std::getenv("SSL_CERT_FILE"), std::getenv("SSL_CERT_DIR"), TlsReadsCaFolders());
+  for (const CaSetting& setting : named.empty() ? SystemTrustStore() : named) {
     if (CURLcode rc = curl.easy_setopt(easy, setting.option, setting.value); rc != CURLE_OK) return rc;
   }
   return CURLE_OK;

@@ -155,7 +155,11 @@ std::set<std::string> namesUsedIn(const std::string& text) {
       std::size_t next = end;
       while (next < source.size() && std::isspace(static_cast<unsigned char>(source[next]))) ++next;
       const bool called = next < source.size() && source[next] == '(';
-      if ((isFunctionName(word) && (quoted || called)) || isOptionName(word)) names.emplace(word);
+      // The table's one list of functions names each as an entry's last argument: "X(member, curl_name)".
+      std::size_t before = i;
+      while (before > 0 && std::isspace(static_cast<unsigned char>(source[before - 1]))) --before;
+      const bool listed = before > 0 && source[before - 1] == ',' && next < source.size() && source[next] == ')';
+      if ((isFunctionName(word) && (quoted || called || listed)) || isOptionName(word)) names.emplace(word);
     }
     i = end;
   }
@@ -187,6 +191,8 @@ TEST(LibcurlFloorTest, FindsTheNamesWhereverTheyAreHandedToLibcurl) {
     std::set<std::string> names;
   } cases[] = {
       {R"(find(library, "curl_url_strerror", curl.url_strerror))", {"curl_url_strerror"}},
+      {"#define LIST(X) X(easy_init, curl_easy_init) \\\n  X(url_set,curl_url_set)", {"curl_easy_init", "curl_url_set"}},
+      {"f(curl_easy_reset); g(x, curl_easy_reset + 1)", {}},
       {R"(curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");)", {"CURLOPT_PROTOCOLS_STR"}},
       {"CURL* easy = curl_easy_init ();", {"curl_easy_init"}},
       {"getinfo(e, CURLINFO_RESPONSE_CODE); {CURL_LOCK_DATA_DNS, CURLU_PATH_AS_IS, CURLUPART_URL}",
@@ -225,7 +231,7 @@ const std::map<std::string, bool OptionForms::*> kChosenAtRunTime = {
 TEST(LibcurlFloorTest, EveryNameTheClientUsesIsInTheTableAndNotNewerThanTheFloor) {
   const auto table = readTable();
   const auto used = namesTheClientUses();
-  // Looked up through the loader only: the scan must see those names too.
+  // Named only in the list of the table's functions: the scan must see those names too.
   ASSERT_TRUE(used.contains("curl_easy_init") && used.contains("CURLOPT_WRITEFUNCTION")) << "the scan finds nothing";
   for (const auto& [name, file] : used) {
     const auto row = table.find(name);

@@ -16,4 +16,15 @@ std::vector<CaSetting> TrustStoreSettings(const char* file, const char* folder, 
   return settings;
 }
 
+std::vector<CaSetting> ProbedSystemStore(std::span<const char* const> files, std::span<const char* const> folders,
+                                         const std::function<bool(const char* path, bool isFolder)>& exists) {
+  auto first = [&](std::span<const char* const> paths, bool isFolder) -> const char* {
+    for (const char* path : paths) {
+      if (exists(path, isFolder)) return path;
+    }
+    return nullptr;
+  };
+  return TrustStoreSettings(first(files, false), first(folders, true), true);
+}
+
 }  // namespace vexlat::network

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace vexlat::network {
@@ -57,6 +58,43 @@ TEST(TrustStoreTest, WhatTheEnvironmentNamesIsTheWholeStore) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(asMap(TrustStoreSettings(row.file, row.folder, row.readsFolders)), row.expected) << row.name;
+  }
+}
+
+TEST(TrustStoreTest, ProbesTheDistributionsPlacesInOrder) {
+  const std::string debian = "/etc/ssl/certs/ca-certificates.crt";
+  const std::string rhel = "/etc/pki/tls/certs/ca-bundle.crt";
+  const std::string rhelExtracted = "/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem";
+  const std::string suse = "/etc/ssl/ca-bundle.pem";
+  const std::string alpine = "/etc/ssl/cert.pem";
+  const std::string folder = "/etc/ssl/certs";
+  auto both = [](const std::string& file, const std::string& folderPath) {
+    return Options{{CURLOPT_CAINFO, file},
+                   {CURLOPT_PROXY_CAINFO, file},
+                   {CURLOPT_CAPATH, folderPath},
+                   {CURLOPT_PROXY_CAPATH, folderPath}};
+  };
+  const struct {
+    const char* name;
+    std::set<std::string> files, folders;  // what exists
+    Options expected;
+  } rows[] = {
+      {"Debian, Ubuntu", {debian}, {folder}, both(debian, folder)},
+      {"RHEL, Fedora", {rhel, rhelExtracted}, {}, both(rhel, "")},
+      {"RHEL's extracted bundle alone", {rhelExtracted}, {}, both(rhelExtracted, "")},
+      {"SUSE", {suse}, {folder}, both(suse, folder)},
+      {"Alpine without ca-certificates", {alpine}, {}, both(alpine, "")},
+      {"Alpine with it: the Debian name comes first", {debian, alpine}, {folder}, both(debian, folder)},
+      {"a folder alone", {}, {folder}, both("", folder)},
+      {"nothing: libcurl trusts nothing", {}, {}, {}},
+      // A file where a folder is looked for, or the other way round, is not taken.
+      {"wrong kinds", {folder}, {debian}, {}},
+  };
+  for (const auto& row : rows) {
+    auto exists = [&](const char* path, bool isFolder) {
+      return (isFolder ? row.folders : row.files).contains(path);
+    };
+    EXPECT_EQ(asMap(ProbedSystemStore(kSystemCaFiles, kSystemCaFolders, exists)), row.expected) << row.name;
   }
 }
 

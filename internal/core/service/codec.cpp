@@ -60,6 +60,12 @@ Status Pull(const PullOptions& options, const PullReport& report, std::string_vi
   }
   auto chosen = ChosenLanguages(*config.Languages, options.languages);
   if (!chosen) return std::unexpected(std::move(chosen.error()));
+  // A value that cannot make a language folder ends the pull before any request.
+  for (const domain::Language* language : *chosen) {
+    if (auto values = GuardLanguageFolder(config.TranslationsPath, config.PlatformMetadata, *language); !values) {
+      return values;
+    }
+  }
   if (options.jobs > 1) return PullInParallel(config, *chosen, options, report, baseUrl);
 
   const std::size_t count = chosen->size();

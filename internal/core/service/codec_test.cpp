@@ -349,6 +349,7 @@ TEST_F(PullTest, RefusesHostileAnswersAndCreatesNothing) {
   const std::string hidden = "it names a hidden file or folder";
   const std::string obeyed = "it names a file that build tools, package managers, shells, CI or editors run or obey";
   const std::string notTranslation = "only translation files are written (see FORMATS in vexlat(1))";
+  const std::string aTest = "a test runner would run it as a test, story or benchmark (see FORMATS in vexlat(1))";
   const struct {
     const char* platform;
     const char* translationsPath;
@@ -376,7 +377,7 @@ TEST_F(PullTest, RefusesHostileAnswersAndCreatesNothing) {
       {"json", "locales/", "BUILD.bazel", notTranslation},
       {"json", "locales/", "meson.build", notTranslation},
       {"json", "locales/", "Package.swift", notTranslation},
-      {"json", "locales/", "a.test.js", notTranslation},
+      {"json", "locales/", "en.test.js", aTest},
       {"json", "locales/", "__pycache__/a.pyc", notTranslation},
       {"json", "locales/", "a.desktop", notTranslation},
       {"json", "locales/", "a.vbs", notTranslation},

@@ -1,16 +1,16 @@
 #include "internal/core/service/pull_guard.hpp"
 
-#include <utf8proc.h>
-
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "internal/core/domain/quoted.hpp"
 #include "internal/core/path_elements.hpp"
 #include "internal/core/service/pull_formats.hpp"
+#include "internal/core/service/pull_names.hpp"
 #include "internal/core/service/pull_path.hpp"
-#include "internal/sys/utf8.hpp"
 
 namespace vexlat::service {
 
@@ -18,127 +18,42 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kVersionControl = {".git", ".hg", ".svn", ".bzr"};
 
-// Windows opens a device for these, whatever the extension.
-constexpr std::array<std::string_view, 7> kDevices = {"con", "nul", "aux", "prn", "conin$", "conout$", "clock$"};
+constexpr std::string_view kNotATranslation = "only translation files are written (see FORMATS in vexlat(1))";
+constexpr std::string_view kObeyed =
+    "it names a file that build tools, package managers, shells, CI or editors run or obey";
+constexpr std::string_view kClimbs = "its path holds a \".\" or \"..\" element, and a pull never climbs";
+constexpr std::string_view kCharacters =
+    "a name in its path holds a character other than letters, marks, digits, \".\", \"_\", \"-\", \"+\", \"@\" and "
+    "inner spaces";
+constexpr std::string_view kNotValues = "below res/ only Android's values and values-* folders are written";
+constexpr std::string_view kCodeInAFolder =
+    "a file in a code format is written in its language folder itself, so its name holds no \"/\"";
+constexpr std::string_view kATest =
+    "a test runner would run it as a test, story or benchmark (see FORMATS in vexlat(1))";
+constexpr std::string_view kCodeName =
+    "a framework or tool loads a file of that name by itself (see FORMATS in vexlat(1))";
+constexpr std::string_view kCodeFolder =
+    "a framework or test runner loads the code below one of its folders (see FORMATS in vexlat(1))";
+constexpr std::string_view kOtherLanguage =
+    "a file in a code format names its language in its name or its language folder (see FORMATS in vexlat(1))";
 
-// Code points that HFS+ ignores in names: ".g\u200Cit" is ".git" on macOS.
-bool ignoredByHfs(utf8proc_int32_t c) {
-  return (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x206A && c <= 0x206F) ||
-         c == 0xFEFF;
+template <class Names>
+bool isOneOf(std::string_view folded, const Names& names) {
+  return std::ranges::find(names, folded) != std::ranges::end(names);
 }
 
-// `name` with full Unicode case folding ("ſ" and "K" (Kelvin) fold to ASCII)
-// and without the HFS+ ignorables; a byte that is no valid UTF-8 stays as it is.
-std::string fold(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
-    const sys::Utf8Char c = sys::DecodeUtf8(name, i);
-    if (c.length == 0) {
-      out.push_back(name[i++]);
-      continue;
-    }
-    i += c.length;
-    if (ignoredByHfs(c.codePoint)) continue;
-    utf8proc_int32_t folded[4];
-    int last = 0;
-    const auto count = utf8proc_decompose_char(c.codePoint, folded, 4, UTF8PROC_CASEFOLD, &last);
-    for (utf8proc_ssize_t k = 0; k < count && k < 4; ++k) {
-      char bytes[4];
-      out.append(bytes, sys::EncodeUtf8(folded[k], bytes));
-    }
-  }
-  return out;
+std::string_view extensionOf(std::string_view folded) {
+  const auto dot = folded.rfind('.');
+  return dot == std::string_view::npos ? "" : folded.substr(dot + 1);
 }
 
-template <std::size_t N>
-bool isOneOf(std::string_view folded, const std::array<std::string_view, N>& names) {
-  for (std::string_view name : names) {
-    if (folded == name) return true;
-  }
-  return false;
-}
+std::string_view stemOf(std::string_view name) { return name.substr(0, name.rfind('.')); }
 
-// Whether `name` matches `pattern`, where "*" stands for any run of characters.
-bool matches(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (p < pattern.size() && pattern[p] == name[n]) {
-      ++p;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-template <class Rows>
-bool matchesAny(const Rows& rows, std::string_view folded) {
-  for (const auto& row : rows) {
-    if (matches(row.name, folded)) return true;
-  }
-  return false;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// CON, NUL, AUX, PRN, CONIN$, CONOUT$, CLOCK$, and COM or LPT with a digit
-// from 0 to 9 or a superscript 1, 2 or 3, with any extension (and the spaces
-// Windows drops before it).
-bool isDevice(std::string_view folded) {
-  std::string_view stem = folded.substr(0, folded.find('.'));
-  while (stem.ends_with(' ')) stem.remove_suffix(1);
-  if (isOneOf(stem, kDevices)) return true;
-  if (!stem.starts_with("com") && !stem.starts_with("lpt")) return false;
-  const std::string_view number = stem.substr(3);
-  return (number.size() == 1 && isDigit(number[0])) || number == "\xC2\xB9" || number == "\xC2\xB2" ||
-         number == "\xC2\xB3";
-}
-
-// The shape of a Windows 8.3 short name ("GIT~1", "PROGRA~1.TXT"): up to six
-// characters, "~", digits, and an extension of up to three. Such a name may be
-// another file's alias (git's NTFS protection refuses them the same way); a
-// longer run of digits than Windows makes is refused all the same.
-bool isShortName(std::string_view name) {
-  const auto dot = name.find('.');
-  const std::string_view stem = name.substr(0, dot);
-  if (dot != std::string_view::npos) {
-    const std::string_view extension = name.substr(dot + 1);
-    if (extension.empty() || extension.size() > 3 || extension.find('.') != std::string_view::npos) return false;
-  }
-  const auto tilde = stem.rfind('~');
-  if (tilde == std::string_view::npos || tilde == 0 || tilde > 6) return false;
-  const std::string_view digits = stem.substr(tilde + 1);
-  if (digits.empty()) return false;
-  for (char c : digits) {
-    if (!isDigit(c)) return false;
-  }
-  return true;
-}
-
-constexpr std::string_view kNotATranslation =
-    "only translation files are written (see FORMATS in vexlat(1))";
-
-bool isCode(std::string_view extension) {
-  for (std::string_view code : formats::kCodeExtensions) {
-    if (extension == code) return true;
-  }
-  return false;
-}
+bool isCode(std::string_view extension) { return isOneOf(extension, formats::kCodeExtensions); }
 
 bool isTranslationFormat(std::string_view extension) {
-  for (const formats::Row& row : formats::kTranslationExtensions) {
-    if (extension == row.name) return true;
-  }
-  return false;
+  return std::ranges::any_of(formats::kTranslationExtensions,
+                             [&](const formats::Row& row) { return row.name == extension; });
 }
 
 // Why a character of the service's part is refused, or nothing.
@@ -154,45 +69,208 @@ std::optional<std::string_view> badCharacter(std::string_view text) {
 
 bool climbs(std::string_view element) { return element == "." || element == ".."; }
 
-constexpr std::string_view kClimbs = "its path holds a \".\" or \"..\" element, and a pull never climbs";
-
 // Whether `value` from the service holds a "." or ".." element of its own.
 bool climbsAnywhere(std::string_view value) {
-  for (const PathElement& e : SplitPath(value)) {
-    if (climbs(e.name)) return true;
+  return std::ranges::any_of(SplitPath(value), [](const PathElement& e) { return climbs(e.name); });
+}
+
+// The path as the file system will see it, folded: the names of the user's
+// containing folder with "." dropped and ".." applied where it can be, then
+// the names below it, which hold the service's bytes.
+struct FoldedPath {
+  std::vector<std::string> names;
+  std::size_t firstBelow = 0;  // where the names below the containing folder begin
+  bool relative = true;        // the user's path is relative: the names start at the working folder
+
+  // Whether the name at `index` lies directly in the working folder.
+  bool inWorkingFolder(std::size_t index) const { return relative && index == 0; }
+  bool inConfigRoot(std::size_t index) const { return index > 0 && names[index - 1] == "config"; }
+  // Directly in src/main/resources or src/test/resources: a Java classpath root.
+  bool inClasspathRoot(std::size_t index) const {
+    return index >= 3 && names[index - 3] == "src" && (names[index - 2] == "main" || names[index - 2] == "test") &&
+           names[index - 1] == "resources";
+  }
+};
+
+FoldedPath foldedPath(std::string_view containingFolder, const std::vector<std::string>& below) {
+  FoldedPath path;
+  path.relative = !containingFolder.starts_with('/') && containingFolder.find(':') == std::string_view::npos;
+  for (const PathElement& e : SplitPath(containingFolder)) {
+    if (e.name.empty() || e.name == ".") continue;
+    if (e.name == ".." && !path.names.empty() && path.names.back() != "..") {
+      path.names.pop_back();
+    } else {
+      path.names.push_back(Fold(e.name));
+    }
+  }
+  path.firstBelow = path.names.size();
+  for (const std::string& name : below) path.names.push_back(Fold(name));
+  return path;
+}
+
+// Whether the tool file `row` is where its tool reads it.
+bool inScope(const formats::ToolFile& row, const FoldedPath& path, std::size_t index) {
+  return (row.scope & formats::kAnywhere) != 0 ||
+         ((row.scope & formats::kWorkingFolder) != 0 && path.inWorkingFolder(index)) ||
+         ((row.scope & formats::kConfigRoot) != 0 && path.inConfigRoot(index)) ||
+         ((row.scope & formats::kClasspathRoot) != 0 && path.inClasspathRoot(index));
+}
+
+bool isToolFile(const FoldedPath& path, std::size_t index) {
+  return std::ranges::any_of(formats::kToolFiles, [&](const formats::ToolFile& row) {
+    return Matches(row.name, path.names[index]) && inScope(row, path, index);
+  });
+}
+
+// Why a name that holds a byte from the service is refused, or nothing;
+// `last` when it names the file itself.
+std::optional<std::string_view> badName(std::string_view name, const FoldedPath& path, std::size_t index, bool last) {
+  const std::string& folded = path.names[index];
+  if (isOneOf(folded, kVersionControl)) return "its path leads into version-control data";
+  if (folded == "vexlat.json") return "it would replace the configuration file vexlat.json";
+  if (folded.starts_with('.')) return "it names a hidden file or folder";
+  if (name.ends_with('.') || name.ends_with(' ')) return "a name in its path ends in a dot or a space";
+  if (IsDevice(folded)) return "a name in its path is a device on Windows";
+  if (IsShortName(folded)) return "a name in its path has the shape of a Windows short name";
+  if (isToolFile(path, index)) return kObeyed;
+  if (std::ranges::any_of(formats::kCodeFolders, [&](const formats::Row& row) { return Matches(row.name, folded); })) {
+    return kNotATranslation;
+  }
+  if (!HasOnlyNameCharacters(name)) return kCharacters;
+  if (last && !isTranslationFormat(extensionOf(folded))) return kNotATranslation;
+  return std::nullopt;
+}
+
+// Whether the folded folder names hold `run` ("config/initializers") as consecutive names.
+bool holdsRun(std::span<const std::string> folders, std::string_view run) {
+  std::vector<std::string_view> wanted;
+  for (const PathElement& e : SplitPath(run)) wanted.push_back(e.name);
+  if (wanted.size() > folders.size()) return false;
+  for (std::size_t at = 0; at + wanted.size() <= folders.size(); ++at) {
+    if (std::equal(wanted.begin(), wanted.end(), folders.begin() + static_cast<std::ptrdiff_t>(at))) return true;
   }
   return false;
 }
 
-// Why an element of a folder the user chose is refused, or nothing.
-std::optional<std::string_view> badUserName(std::string_view element) {
-  if (isOneOf(fold(element), kVersionControl)) return "its path leads into version-control data";
-  return std::nullopt;
+bool holdsCodeFolderRun(std::span<const std::string> folders) {
+  return std::ranges::any_of(formats::kCodeFolderRuns,
+                             [&](const formats::Row& row) { return holdsRun(folders, row.name); });
 }
 
-// Why an element that holds a byte from the service is refused, or nothing;
-// `last` when it names the file itself.
-std::optional<std::string_view> badName(std::string_view element, bool last) {
-  const std::string folded = fold(element);
-  if (isOneOf(folded, kVersionControl)) return "its path leads into version-control data";
-  if (folded == "vexlat.json") return "it would replace the configuration file vexlat.json";
-  if (folded.starts_with('.')) return "it names a hidden file or folder";
-  if (element.ends_with('.') || element.ends_with(' ')) return "a name in its path ends in a dot or a space";
-  if (isDevice(folded)) return "a name in its path is a device on Windows";
-  if (isShortName(folded)) return "a name in its path has the shape of a Windows short name";
-  if (matchesAny(formats::kToolFiles, folded)) {
-    return "it names a file that build tools, package managers, shells, CI or editors run or obey";
+// Whether `words` hold `part` as consecutive words.
+bool holdsWords(const std::vector<std::string>& words, const std::vector<std::string>& part) {
+  return !part.empty() && std::ranges::search(words, part).begin() != words.end();
+}
+
+// A test, story or benchmark by the words of its stem; a word that is also the
+// language's own code is that language.
+bool isTestByName(std::string_view stem, const std::vector<std::string>& codeWords) {
+  const std::vector<std::string> words = Words(stem);
+  if (words.empty()) return false;
+  return std::ranges::any_of(formats::kTestWords, [&](const formats::TestWord& row) {
+    if (row.language && std::ranges::find(codeWords, row.word) != codeWords.end()) return false;
+    return words.back() == row.word || (row.first && words.front() == row.word);
+  });
+}
+
+// What the formats that are code must also meet, once every name is judged.
+std::optional<std::string_view> badCode(std::string_view filename, const FoldedPath& path,
+                                        const domain::Platform& layout, const domain::Language& language) {
+  if (filename.find('/') != std::string_view::npos) return kCodeInAFolder;
+  const std::string& name = path.names.back();
+  const std::span<const std::string> folders(path.names.data(), path.names.size() - 1);
+  const std::vector<std::string> codeWords = Words(language.Code);
+  if (isTestByName(stemOf(filename), codeWords)) return kATest;
+  const bool codeName = std::ranges::any_of(formats::kCodeNames, [&](const formats::CodeName& row) {
+    return Matches(row.name, name) && (row.under.empty() || isOneOf(row.under, folders));
+  });
+  if (codeName) return kCodeName;
+  if (holdsCodeFolderRun(folders)) return kCodeFolder;
+  if (holdsWords(Words(stemOf(filename)), codeWords)) return std::nullopt;
+  const std::string folderPart = FolderPart(layout, language);  // SplitPath's names point into it
+  for (const PathElement& e : SplitPath(folderPart)) {
+    if (!e.name.empty() && Words(e.name) == codeWords) return std::nullopt;
   }
-  if (matchesAny(formats::kCodeFolders, folded)) return kNotATranslation;
-  if (!last) return std::nullopt;
-  const auto dot = folded.rfind('.');
-  const std::string_view extension = dot == std::string::npos ? "" : std::string_view(folded).substr(dot + 1);
-  if (!isTranslationFormat(extension)) return kNotATranslation;
-  if (isCode(extension) && matchesAny(formats::kCodeNames, folded)) return kNotATranslation;
-  return std::nullopt;
+  return kOtherLanguage;
+}
+
+// Below res/ (the user's path ends in it), the first name is Android's values or values-*.
+bool outsideValues(const FoldedPath& path) {
+  if (path.firstBelow == 0 || path.names[path.firstBelow - 1] != "res" || path.firstBelow >= path.names.size()) {
+    return false;
+  }
+  const std::string& folder = path.names[path.firstBelow];
+  return folder != "values" && !folder.starts_with("values-");
+}
+
+// The names that the user's tail and `supplied` make below the containing
+// folder, judged; the first refusal, or the names. `complete` when `supplied`
+// ends in the file's name.
+Result<std::vector<std::string>> judgeBelow(const std::string& containingFolder, std::string_view tail,
+                                            std::string_view supplied, bool complete, FoldedPath& path) {
+  // The service's part begins with no "/", so every element of the joined path
+  // holds a byte of it: the first one runs on from the user's last name.
+  const std::string below = std::string(tail) + std::string(supplied);
+  std::vector<std::string> names;
+  const std::vector<PathElement> elements = SplitPath(below);
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    if (elements[i].name.empty()) continue;  // "a//b" is "a/b"
+    if (climbs(elements[i].name)) return Fail(std::string(kClimbs));
+    names.emplace_back(elements[i].name);
+  }
+  path = foldedPath(containingFolder, names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool last = complete && i + 1 == names.size();
+    if (auto why = badName(names[i], path, path.firstBelow + i, last)) return Fail(std::string(*why));
+  }
+  if (outsideValues(path)) return Fail(std::string(kNotValues));
+  return names;
+}
+
+Status refuseValue(std::string_view what, std::string_view value, std::string_view why) {
+  return Fail("Refusing " + std::string(what) + " " + domain::Quoted(value) + ": " + std::string(why));
+}
+
+// A layout field that makes one folder name, or a part of one: no "/", no
+// "." or ".." of its own, only the characters of names.
+bool isOneName(std::string_view field) {
+  return field.empty() || (!climbs(field) && HasOnlyNameCharacters(field));
 }
 
 }  // namespace
+
+Status GuardLanguageFolder(std::string_view translationsPath, const domain::Platform& layout,
+                           const domain::Language& language) {
+  if (!IsLanguageCode(language.Code)) {
+    return refuseValue("the language code", language.Code,
+                       "a language code is 1 to 8 letters, then parts of 1 to 8 letters or digits, each after \"-\", "
+                       "\"_\", \"+\", \"@\" or \".\"");
+  }
+  if (!layout.HasLangDir) return {};
+  const bool usesSeparator = layout.LangCodeAsPrefix || !language.Main;
+  constexpr std::array<std::string_view, 5> kSeparators = {"", "-", "_", ".", "/"};
+  if (usesSeparator && !isOneOf(layout.LangDirSeparator, kSeparators)) {
+    return refuseValue("the platform's lang_dir_separator", layout.LangDirSeparator,
+                       "a separator is \"\", \"-\", \"_\", \".\" or \"/\"");
+  }
+  constexpr std::string_view kOneName =
+      "it is one folder name, of letters, marks, digits, \".\", \"_\", \"-\", \"+\", \"@\" and inner spaces";
+  if (layout.LangCodeAsPrefix && !isOneName(layout.LangDirSuffix)) {
+    return refuseValue("the platform's lang_dir_suffix", layout.LangDirSuffix, kOneName);
+  }
+  if (!layout.LangCodeAsPrefix && !isOneName(layout.LangDirPrefix)) {
+    return refuseValue("the platform's lang_dir_prefix", layout.LangDirPrefix, kOneName);
+  }
+  const std::string folder = FolderPart(layout, language);
+  if (auto why = badCharacter(folder)) return refuseValue("the language folder", folder, *why);
+  const std::string userPath = UserPath(translationsPath);
+  const std::string containingFolder = ContainingFolder(userPath);
+  FoldedPath path;
+  auto judged = judgeBelow(containingFolder, std::string_view(userPath).substr(containingFolder.size()), folder,
+                           false, path);
+  if (!judged) return refuseValue("the language folder", folder, judged.error().text);
+  return {};
+}
 
 Result<PullPlace> GuardPullTarget(std::string_view translationsPath, const domain::Platform& layout,
                                   const domain::Language& language, std::string_view filename) {
@@ -201,6 +279,9 @@ Result<PullPlace> GuardPullTarget(std::string_view translationsPath, const domai
   };
   // A NUL would cut the path short where the system reads it.
   if (translationsPath.find('\0') != std::string_view::npos) return refuse("its path holds a NUL byte");
+  if (auto values = GuardLanguageFolder(translationsPath, layout, language); !values) {
+    return std::unexpected(std::move(values.error()));
+  }
   const std::string userPath = UserPath(translationsPath);
   PullPlace place{ContainingFolder(userPath), {}, {}};
   const std::string_view tail = std::string_view(userPath).substr(place.containingFolder.size());
@@ -209,22 +290,18 @@ Result<PullPlace> GuardPullTarget(std::string_view translationsPath, const domai
   if (auto why = badCharacter(supplied)) return refuse(*why);
   if (filename.starts_with('/') || supplied.starts_with('/')) return refuse("it names a rooted path");
   if (filename.empty() || filename.ends_with('/')) return refuse("it names no file");
-  if (climbsAnywhere(filename) || climbsAnywhere(language.Code)) return refuse(kClimbs);
+  if (climbsAnywhere(filename)) return refuse(kClimbs);
 
   for (const PathElement& e : SplitPath(place.containingFolder)) {
-    if (auto why = badUserName(e.name)) return refuse(*why);
+    if (isOneOf(Fold(e.name), kVersionControl)) return refuse("its path leads into version-control data");
   }
-  // The service's part begins with no "/", so every element of the joined path
-  // holds a byte of it: the first one runs on from the user's last name.
-  const std::string below = std::string(tail) + supplied;
-  const std::vector<PathElement> elements = SplitPath(below);
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const std::string_view name = elements[i].name;
-    if (name.empty()) continue;  // "a//b" is "a/b"
-    if (climbs(name)) return refuse(kClimbs);
-    if (auto why = badName(name, i + 1 == elements.size())) return refuse(*why);
-    place.elements.emplace_back(name);
+  FoldedPath path;
+  auto names = judgeBelow(place.containingFolder, tail, supplied, true, path);
+  if (!names) return refuse(names.error().text);
+  if (isCode(extensionOf(path.names.back()))) {
+    if (auto why = badCode(filename, path, layout, language)) return refuse(*why);
   }
+  place.elements = std::move(*names);
   for (const std::string& name : place.elements) {
     if (!place.relativePath.empty()) place.relativePath.push_back('/');
     place.relativePath.append(name);
@@ -238,11 +315,22 @@ Status GuardDefaultPath(std::string_view defaultPath) {
   };
   if (auto why = badCharacter(defaultPath)) return refuse(*why);  // a NUL among the controls
   if (defaultPath.starts_with('/')) return refuse("it names a rooted path");
+  std::vector<std::string> names;
   for (const PathElement& e : SplitPath(defaultPath)) {
     if (e.name.empty()) continue;
     if (climbs(e.name)) return refuse(kClimbs);
-    if (auto why = badName(e.name, false)) return refuse(*why);
+    names.emplace_back(e.name);
   }
+  const FoldedPath path = foldedPath("", names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (auto why = badName(names[i], path, i, false)) return refuse(*why);
+  }
+  const bool translations =
+      !path.names.empty() && std::ranges::any_of(formats::kTranslationFolders, [&](const formats::Row& row) {
+        return row.name == path.names.back();
+      });
+  if (!translations) return refuse("its last folder is none that frameworks keep translations in");
+  if (holdsCodeFolderRun(path.names)) return refuse("a framework or test runner loads the code of a folder in it");
   return {};
 }
 

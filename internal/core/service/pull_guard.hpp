@@ -21,10 +21,21 @@ struct PullPlace {
   std::vector<std::string> elements;
 };
 
+// Before a language's request: whether the values that make its folder may
+// make one. The language code is a code (pull_names.hpp: IsLanguageCode); of
+// the layout fields in use, the separator is "", "-", "_", "." or "/" (so the
+// folder part is at most two folders) and the prefix and suffix are one
+// folder name each; the folder they make, run on from the translations path,
+// is judged as GuardPullTarget judges it, and under a translations path ending
+// in "res/" it is Android's values or values-*. The error names the value.
+Status GuardLanguageFolder(std::string_view translationsPath, const domain::Platform& layout,
+                           const domain::Language& language);
+
 // Decides where the file the service named `filename` goes for `language`, or
 // refuses it with an error that names the file as sent (line breaks escaped) and
 // says why. Nothing here touches the disk: the write itself walks below the
-// containing folder without following links.
+// containing folder without following links. The language's values are judged
+// first (GuardLanguageFolder, whose error names the value).
 //
 // The user's translations path is theirs ("\" in it is a separator on every
 // system), save version-control data. What the service supplied (the file name,
@@ -39,10 +50,16 @@ struct PullPlace {
 //   in the working folder);
 // - have an element that begins with "." (hidden) or ends in "." or " ", that
 //   names version-control data, vexlat.json, a Windows device or short name, a
-//   folder of code (node_modules ...) or a file that a tool runs or obeys
-//   (pull_formats.hpp);
-// - end in anything but a translation format, nor, for the formats that are
-//   code, in a test, spec or configuration name.
+//   folder of code (node_modules ...), or holds other characters than letters,
+//   marks, digits, ".", "_", "-", "+", "@" and inner spaces;
+// - name a file that a tool runs or obeys where that tool reads it: anywhere,
+//   in the working folder, a config folder or a Java classpath root (pull_formats.hpp);
+// - end in anything but a translation format; below res/, lie outside
+//   Android's values and values-* folders;
+// - for the formats that are code: name a subfolder of its own, be a test,
+//   story or benchmark by its words, have a name a framework loads, lie below
+//   a run of folders whose code a framework loads (the translations path
+//   included), or fail to name its language in its words or language folder.
 // Names are compared with full Unicode case folding and without the code points
 // that HFS+ ignores.
 Result<PullPlace> GuardPullTarget(std::string_view translationsPath, const domain::Platform& layout,
@@ -51,7 +68,10 @@ Result<PullPlace> GuardPullTarget(std::string_view translationsPath, const domai
 // Whether the platform's default translations path, which the service offers,
 // may be offered to the user as it stands: judged by the rules for the
 // service's part of a path (relative, no "." or ".." element, nothing hidden,
-// nothing listed, no "\"). The error says why not.
+// nothing listed, no "\", the names' characters), and it must name a
+// translations folder: its last folder is one that frameworks document for
+// translations (pull_formats.hpp: kTranslationFolders) and it holds no run of
+// folders whose code a framework loads. The error says why not.
 Status GuardDefaultPath(std::string_view defaultPath);
 
 }  // namespace vexlat::service

@@ -3,7 +3,7 @@
 #include "internal/core/domain/records.hpp"
 
 // The platform layouts of the pull's unit tests, one table for the guard's and
-// the path's: the four shapes of the sandbox's catalogue, with the fields a
+// the path's: the shapes of the sandbox's catalogue, with the fields a
 // layout ignores filled in, so that a field read where it should not be shows.
 namespace vexlat::service::testlayouts {
 
@@ -34,6 +34,16 @@ inline domain::Platform Gettext() {
   p.LangCodeAsPrefix = true;
   p.LangDirSeparator = "/";
   p.LangDirSuffix = "LC_MESSAGES";
+  return p;
+}
+
+// fr/ for every language: a folder named by the code alone (i18next,
+// Laravel, Chrome extensions).
+inline domain::Platform CodeFolder() {
+  domain::Platform p;
+  p.HasLangDir = true;
+  p.LangCodeAsPrefix = true;
+  p.LangDirPrefix = "ignored";
   return p;
 }
 

@@ -38,7 +38,9 @@ TEST_P(TargetPathTest, BuildsAndChecksTheTarget) {
   if (place) {
     EXPECT_EQ(place->containingFolder + place->relativePath, c.written ? c.written : c.target);
   } else {
-    EXPECT_NE(place.error().text.find(c.filename), std::string::npos) << place.error().text;
+    // It names the file, or the value that could make no folder.
+    const std::string& text = place.error().text;
+    EXPECT_TRUE(text.find(c.filename) != std::string::npos || text.find(c.language.Code) != std::string::npos) << text;
   }
 }
 
@@ -58,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "localesfr.json", true},
         TargetCase{"SubfolderInName", Android(), "res/", {"fr", "French", false}, "sub/strings.xml",
                    "res/values-fr/sub/strings.xml", true},
-        TargetCase{"CodeWithSlashAddsALevel", Android(), "res/", {"zh/Hant", "Chinese", false},
-                   "strings.xml", "res/values-zh/Hant/strings.xml", true},
+        TargetCase{"CodeWithSlashIsNoCode", Android(), "res/", {"zh/Hant", "Chinese", false},
+                   "strings.xml", "res/values-zh/Hant/strings.xml", false},
         TargetCase{"DotDotOutOfTheFolder", Flat(), "locales/", {"fr", "French", false}, "../../x",
                    "locales/../../x", false},
         // Another language's folder is outside this language's.

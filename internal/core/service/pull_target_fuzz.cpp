@@ -1,20 +1,27 @@
 // The pull's guard, given what the service and the configuration may hold: the
 // file's name, the language code, the translations path and the platform's
-// layout fields. Whatever it accepts must lie strictly inside the language
-// folder, hold no "." or ".." from the service, end in a translation format,
-// hold none of the refused characters or names in any element that holds a
-// byte of the service's, and be the place that will be written: the containing
-// folder as written ("\\" as "/") and the elements below it. Whatever meets all
-// of that must be accepted. The model here is written apart from the code under
-// test: its own element walk and pattern matching, std::filesystem's cleaning
-// as a cross-check, a strict UTF-8 decoder, and utf8proc's whole-string
-// folding; it shares only the tables of names (pull_formats.hpp).
+// layout fields. Whatever it accepts must have a language code's shape and a
+// layout whose fields in use are one name each (the separator one of five),
+// lie strictly inside the language folder, hold no "." or ".." from the
+// service, end in a translation format, hold none of the refused characters or
+// names in any element that holds a byte of the service's (the tool files where
+// their tools read them: anywhere, the working folder, a config folder, a
+// classpath root), lie in Android's values folders below res/, for the formats
+// that are code be no test, no name or folder that frameworks load and name its
+// language, and be the place that will be written: the containing folder as
+// written ("\\" as "/") and the elements below it. Whatever meets all of that
+// must be accepted. The model here is written apart from the code under test:
+// its own element walk, path resolution, word splitting and pattern matching,
+// std::filesystem's cleaning as a cross-check, a strict UTF-8 decoder, and
+// utf8proc's whole-string folding and categories; it shares only the tables of
+// names (pull_formats.hpp).
 //
 // Input: one byte of flags, then translations path, prefix, separator, suffix
 // and code, each ended by "\n", then the file name (the rest, any bytes).
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -180,13 +187,113 @@ bool shortNameShaped(std::string_view f) {
 
 bool versionControl(const std::string& f) { return f == ".git" || f == ".hg" || f == ".svn" || f == ".bzr"; }
 
+// Letters, marks, decimal digits, ".", "_", "-", "+", "@", and spaces with
+// something on both sides.
+bool nameCharacters(std::string_view name) {
+  const std::vector<char32_t> points = codePoints(name);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const char32_t c = points[i];
+    if (c >= 0x110000) return false;
+    if (c == ' ') {
+      if (i == 0 || i + 1 == points.size()) return false;
+      continue;
+    }
+    if (c < 0x80) {
+      if (std::isalnum(static_cast<int>(c)) == 0 && std::string_view("._-+@").find(static_cast<char>(c)) ==
+                                                        std::string_view::npos) {
+        return false;
+      }
+      continue;
+    }
+    const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+    const bool allowed = category == UTF8PROC_CATEGORY_LU || category == UTF8PROC_CATEGORY_LL ||
+                         category == UTF8PROC_CATEGORY_LT || category == UTF8PROC_CATEGORY_LM ||
+                         category == UTF8PROC_CATEGORY_LO || category == UTF8PROC_CATEGORY_MN ||
+                         category == UTF8PROC_CATEGORY_MC || category == UTF8PROC_CATEGORY_ME ||
+                         category == UTF8PROC_CATEGORY_ND;
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+// A language code, by a small state machine: letters (1 to 8), then any
+// number of (joiner, 1 to 8 letters or digits).
+bool codeShaped(std::string_view code) {
+  std::size_t run = 0;
+  bool first = true;
+  for (char c : code) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (std::string_view("-_+@.").find(c) != std::string_view::npos) {
+      if (run == 0) return false;
+      run = 0;
+      first = false;
+    } else if (letter || (digit && !first)) {
+      if (++run > 8) return false;
+    } else {
+      return false;
+    }
+  }
+  return run > 0;
+}
+
+// Words split at the joiners and spaces and where a lower-case ASCII letter
+// meets an upper-case one, each folded.
+std::vector<std::string> wordsOf(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  char before = 0;
+  for (char c : text) {
+    if (std::string_view("-_.+@ ").find(c) != std::string_view::npos) {
+      if (!word.empty()) words.push_back(folded(word));
+      word.clear();
+      before = 0;
+      continue;
+    }
+    if (c >= 'A' && c <= 'Z' && before >= 'a' && before <= 'z' && !word.empty()) {
+      words.push_back(folded(word));
+      word.clear();
+    }
+    word.push_back(c);
+    before = c;
+  }
+  if (!word.empty()) words.push_back(folded(word));
+  return words;
+}
+
+// The folded names of the path from the working folder (or the root), the
+// user's with "." dropped and ".." taken back where it can be.
+struct Resolved {
+  std::vector<std::string> names;
+  bool fromWorkingFolder = true;
+};
+
+// Whether the tool files' table refuses the name at `index` of `path`.
+bool toolFileThere(const Resolved& path, std::size_t index) {
+  const std::string& f = path.names[index];
+  const auto parentIs = [&](std::size_t back, std::string_view name) {
+    return index >= back && path.names[index - back] == name;
+  };
+  for (const auto& row : vexlat::service::formats::kToolFiles) {
+    if (!globMatch(row.name, f)) continue;
+    unsigned where = vexlat::service::formats::kAnywhere;
+    if (path.fromWorkingFolder && index == 0) where |= vexlat::service::formats::kWorkingFolder;
+    if (parentIs(1, "config")) where |= vexlat::service::formats::kConfigRoot;
+    if (parentIs(1, "resources") && (parentIs(2, "main") || parentIs(2, "test")) && parentIs(3, "src")) {
+      where |= vexlat::service::formats::kClasspathRoot;
+    }
+    if ((row.scope & where) != 0) return true;
+  }
+  return false;
+}
+
 // Whether an element that holds a byte of the service's is refused; `last`
 // when it names the file.
-bool refusedName(const std::string& name, bool last) {
+bool refusedName(const std::string& name, const Resolved& path, std::size_t index, bool last) {
   const std::string f = folded(name);
   if (versionControl(f) || f == "vexlat.json" || f.starts_with('.') || name.back() == '.' || name.back() == ' ' ||
-      deviceShaped(f) || shortNameShaped(f) || listed(vexlat::service::formats::kToolFiles, f) ||
-      listed(vexlat::service::formats::kCodeFolders, f)) {
+      deviceShaped(f) || shortNameShaped(f) || toolFileThere(path, index) ||
+      listed(vexlat::service::formats::kCodeFolders, f) || !nameCharacters(name)) {
     return true;
   }
   if (!last) return false;
@@ -194,9 +301,57 @@ bool refusedName(const std::string& name, bool last) {
   const std::string extension = dot == std::string::npos ? "" : f.substr(dot + 1);
   bool translation = false;
   for (const auto& row : vexlat::service::formats::kTranslationExtensions) translation |= row.name == extension;
-  bool code = false;
-  for (std::string_view c : vexlat::service::formats::kCodeExtensions) code |= c == extension;
-  return !translation || (code && listed(vexlat::service::formats::kCodeNames, f));
+  return !translation;
+}
+
+bool isCodeExtension(std::string_view f) {
+  const std::size_t dot = f.rfind('.');
+  const std::string_view extension = dot == std::string_view::npos ? "" : f.substr(dot + 1);
+  for (std::string_view c : vexlat::service::formats::kCodeExtensions) {
+    if (c == extension) return true;
+  }
+  return false;
+}
+
+// Whether `run` ("lib/tasks") stands as consecutive names among `folders`.
+bool runIn(const std::vector<std::string>& folders, std::string_view run) {
+  std::vector<std::string> wanted;
+  for (const Piece& p : pieces(run)) wanted.push_back(p.name);
+  for (std::size_t at = 0; at + wanted.size() <= folders.size(); ++at) {
+    bool all = true;
+    for (std::size_t k = 0; k < wanted.size() && all; ++k) all = folders[at + k] == wanted[k];
+    if (all) return true;
+  }
+  return false;
+}
+
+// What a file in a code format must also meet.
+bool codeFileSound(std::string_view filename, const Resolved& path, const std::vector<std::string>& codeWords,
+                   const std::vector<std::string>& folderPartNames) {
+  if (filename.find('/') != std::string_view::npos) return false;
+  const std::vector<std::string> folders(path.names.begin(), path.names.end() - 1);
+  const std::string_view stem = filename.substr(0, filename.rfind('.'));
+  const std::vector<std::string> words = wordsOf(stem);
+  for (const auto& row : vexlat::service::formats::kTestWords) {
+    bool isCode = false;
+    for (const std::string& w : codeWords) isCode |= row.language && w == row.word;
+    if (isCode || words.empty()) continue;
+    if (words.back() == row.word || (row.first && words.front() == row.word)) return false;
+  }
+  for (const auto& row : vexlat::service::formats::kCodeNames) {
+    if (!globMatch(row.name, path.names.back())) continue;
+    if (row.under.empty() || std::find(folders.begin(), folders.end(), row.under) != folders.end()) return false;
+  }
+  for (const auto& row : vexlat::service::formats::kCodeFolderRuns) {
+    if (runIn(folders, row.name)) return false;
+  }
+  for (std::size_t at = 0; !codeWords.empty() && at + codeWords.size() <= words.size(); ++at) {
+    if (std::equal(codeWords.begin(), codeWords.end(), words.begin() + static_cast<std::ptrdiff_t>(at))) return true;
+  }
+  for (const std::string& name : folderPartNames) {
+    if (wordsOf(name) == codeWords) return true;
+  }
+  return false;
 }
 
 bool anyClimbing(std::string_view text) {
@@ -254,28 +409,62 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string supplied = folder + std::string(filename);
   const std::string below = tail + supplied;
 
-  bool sound = translationsPath.find('\0') == std::string_view::npos;
+  bool sound = translationsPath.find('\0') == std::string_view::npos && codeShaped(language.Code);
+  if (layout.HasLangDir) {
+    const auto oneName = [](const std::string& field) {
+      return field.empty() || (field != "." && field != ".." && nameCharacters(field));
+    };
+    const std::string& separator = layout.LangDirSeparator;
+    if ((layout.LangCodeAsPrefix || !language.Main) && !separator.empty() && separator != "-" && separator != "_" &&
+        separator != "." && separator != "/") {
+      sound = false;
+    }
+    if (!oneName(layout.LangCodeAsPrefix ? layout.LangDirSuffix : layout.LangDirPrefix)) sound = false;
+  }
   for (char c : supplied) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7F || c == '\\' || c == ':') sound = false;
   }
-  if (filename.starts_with('/') || supplied.starts_with('/') || filename.empty() || filename.ends_with('/')) sound = false;
+  if (filename.starts_with('/') || supplied.starts_with('/') || filename.empty() || filename.ends_with('/')) {
+    sound = false;
+  }
   if (anyClimbing(filename) || anyClimbing(language.Code) || anyClimbing(below)) sound = false;
+  Resolved path;
+  path.fromWorkingFolder = !containing.starts_with('/') && containing.find(':') == std::string::npos;
   for (const Piece& p : pieces(containing)) {
     if (versionControl(folded(p.name))) sound = false;
+    if (p.name == ".") continue;
+    if (p.name == ".." && !path.names.empty() && path.names.back() != "..") {
+      path.names.pop_back();
+    } else {
+      path.names.push_back(folded(p.name));
+    }
   }
+  const std::size_t firstBelow = path.names.size();
   const std::vector<Piece> target = pieces(below);
+  for (const Piece& p : target) path.names.push_back(folded(p.name));
   std::string relative;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < target.size(); ++i) {
-    if (refusedName(target[i].name, i + 1 == target.size())) sound = false;
+    if (refusedName(target[i].name, path, firstBelow + i, i + 1 == target.size())) sound = false;
     relative += (relative.empty() ? "" : "/") + target[i].name;
     names.push_back(target[i].name);
+  }
+  // Below res/, Android's values folders only.
+  if (firstBelow > 0 && path.names[firstBelow - 1] == "res" && firstBelow < path.names.size()) {
+    const std::string& first = path.names[firstBelow];
+    if (first != "values" && first.rfind("values-", 0) != 0) sound = false;
+  }
+  if (sound && !target.empty() && isCodeExtension(path.names.back())) {
+    std::vector<std::string> folderPartNames;
+    for (const Piece& p : pieces(folder)) folderPartNames.push_back(p.name);
+    if (!codeFileSound(filename, path, wordsOf(language.Code), folderPartNames)) sound = false;
   }
 
   if (place.has_value() != sound) __builtin_trap();
   if (!place) {
-    if (place.error().text.find("Refusing to write the file \"") != 0) __builtin_trap();
+    const std::string& text = place.error().text;
+    if (text.rfind("Refusing to write the file \"", 0) != 0 && text.rfind("Refusing the ", 0) != 0) __builtin_trap();
     return 0;
   }
   if (place->containingFolder != containing || place->relativePath != relative || place->elements != names) {
@@ -294,17 +483,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (target.empty() || target.front().at + target.front().name.size() <= tail.size()) __builtin_trap();
   // std::filesystem cleans alike: nothing to clean but repeated separators.
   if (normalNames(below) != names) __builtin_trap();
-  // Guarding the written place again, as a flat name below it, gives the same place.
-  if (tail.empty()) {
+  // Guarding the written place again, as a flat name below it, gives the same
+  // place (a file in a code format keeps to its folder, so it is left out).
+  if (tail.empty() && !isCodeExtension(path.names.back())) {
     const auto again = vexlat::service::GuardPullTarget(containing, vexlat::domain::Platform{}, language, relative);
     if (!again || again->containingFolder != containing || again->relativePath != relative) __builtin_trap();
   }
-  // The place's folders, offered as a platform's default path, are offered.
-  // (Only when they hold no byte of the user's, which the service's rules do not bind.)
+  // The place's folders below the working folder, offered as a platform's
+  // default path, are offered when the last is a translations folder and no
+  // run of them is loaded as code. (Only when they hold no byte of the user's,
+  // which the service's rules do not bind.)
   const std::size_t lastFolder = relative.rfind('/');
-  if (tail.empty() && lastFolder != std::string::npos &&
-      !vexlat::service::GuardDefaultPath(relative.substr(0, lastFolder + 1))) {
-    __builtin_trap();
+  if (containing.empty() && lastFolder != std::string::npos) {
+    const std::vector<std::string> folders(path.names.begin(), path.names.end() - 1);
+    bool translations = false;
+    for (const auto& row : vexlat::service::formats::kTranslationFolders) translations |= row.name == folders.back();
+    bool loaded = false;
+    for (const auto& row : vexlat::service::formats::kCodeFolderRuns) loaded |= runIn(folders, row.name);
+    const bool offered = vexlat::service::GuardDefaultPath(relative.substr(0, lastFolder + 1)).has_value();
+    if (offered != (translations && !loaded)) __builtin_trap();
   }
   return 0;
 }

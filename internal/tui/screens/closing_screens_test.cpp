@@ -73,9 +73,10 @@ TEST(ClosingScreensTest, ErrorViewPutsTheSignRightAfterTheLastLine) {
       // Every line of the message is styled and filled to the widest one.
       {"first line\nsecond", {"", "  first line", "  second    ⛔", "", "  Press Enter or q to exit", ""}},
       {"", {"", "  ⛔", "", "  Press Enter or q to exit", ""}},
-      // Quoted bytes of the service are shown, not obeyed; only "\n" breaks a line.
-      {"last read: '\x1b]0;t\x07'\r\nx\xC2\x9B",
-       {"", "  last read: '\\x1b]0;t\\x07'\\x0d", "  x\\xc2\\x9b" + std::string(20, ' ') + "⛔", "", "  Press Enter or q to exit", ""}},
+      // Quoted bytes of the service are shown, not obeyed; a line ends at "\n", "\r\n" or a bare "\r".
+      {"last read: '\x1b]0;t\x07'\r\nx\xC2\x9B\ry",
+       {"", "  last read: '\\x1b]0;t\\x07'", "  x\\xc2\\x9b", "  y" + std::string(24, ' ') + "⛔", "",
+        "  Press Enter or q to exit", ""}},
   };
   for (const auto& c : cases) {
     Host host(NewErrorScreen(c.message));

@@ -9,9 +9,9 @@ namespace vexlat::tui::screens {
 namespace {
 
 // The chosen platform's default path, when it may be offered. The service
-// chose it: a path that is rooted, climbs, is hidden or names what a tool obeys
-// is neither the field's value nor its placeholder, since Enter would make it
-// the user's own. In the wizard the record is in memory by now (the setters
+// chose it: a path that is rooted, climbs, is hidden, names what a tool obeys
+// or names no translations folder is neither the field's value nor its
+// placeholder, since Enter would make it the user's own. In the wizard the record is in memory by now (the setters
 // made it), so the read cannot fail; if it ever did, the field would simply
 // start empty.
 std::string defaultPath() {
