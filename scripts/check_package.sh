@@ -49,6 +49,14 @@ echo "   newest glibc symbol version: $newest_glibc (at most $oldest_glibc)"
 needed=$(objdump -p "$work/root/usr/bin/vexlat" | awk '$1 == "NEEDED" {print $2}' | grep -v '^ld-linux' | sort | tr '\n' ' ')
 [ "$needed" = "libc.so.6 " ] || fail "the packaged binary needs shared libraries beyond libc: $needed"
 dpkg-deb -f "$deb" Depends | grep -q libutf8proc && fail "Depends names libutf8proc, which is linked in"
+# README's paragraph on the package (after its deb-depends marker) gives the
+# control file's Depends, as it is, after "depends on".
+said=$(awk '/<!-- deb-depends:/ {on = 1; next} on && /^$/ {exit} on' README.md | tr '\n' ' ' |
+  sed -n 's/.*depends on `\([^`]*\)`.*/\1/p')
+depends=$(dpkg-deb -f "$deb" Depends)
+[ -n "$said" ] || fail "README.md has no deb-depends paragraph saying what the package depends on"
+[ "$said" = "$depends" ] || fail "README.md says the package depends on '$said', its control file on '$depends'"
+echo "   Depends, as README.md says: $depends"
 echo "   shared libraries needed: $needed"
 got=$("$work/root/usr/bin/vexlat" -version) || fail "the unpacked vexlat -version failed"
 [ "$got" = "$version" ] || fail "the unpacked vexlat -version printed '$got', not '$version'"

@@ -1,12 +1,15 @@
 #include "cmd/vexlat/flags.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "internal/faces/process_end.hpp"
 #include "internal/sys/utf8.hpp"
 
 namespace vexlat::cmd {
@@ -68,14 +71,51 @@ bool isHelp(std::string_view name) {
 
 FlagOutcome help(FlagOutcome outcome) {
   outcome.diagnostics = Usage();
-  outcome.exitStatus = 0;
+  outcome.exitStatus = faces::Code(faces::ExitStatus::Ok);
   return outcome;
 }
 
 FlagOutcome fail(FlagOutcome outcome, const std::string& line) {
   outcome.diagnostics = line + "\n" + Usage();
-  outcome.exitStatus = 2;
+  outcome.exitStatus = faces::Code(faces::ExitStatus::Usage);
   return outcome;
+}
+
+// The words that may follow the program's flags.
+constexpr std::array<std::string_view, 2> kCommands = {"pull", "help"};
+
+// The edits (a letter added, dropped, changed, or two swapped) that turn `a`
+// into `b`, letter case aside (hand-written: a few lines for two short words).
+std::size_t editsBetween(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const bool same = lower(a[i - 1]) == lower(b[j - 1]);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The command `word` was most likely meant to be: one that fewer edits than
+// half its length away (so "push" is not taken for "pull"), if any.
+std::optional<std::string_view> nearestCommand(std::string_view word) {
+  for (std::string_view command : kCommands) {
+    if (editsBetween(word, command) * 2 < std::max(word.size(), command.size())) return command;
+  }
+  return std::nullopt;
+}
+
+FlagOutcome unknownCommand(FlagOutcome outcome, std::string_view word) {
+  std::string line = "vexlat: unknown command " + quote(word);
+  if (auto nearest = nearestCommand(word)) line += " (did you mean " + quote(*nearest) + "?)";
+  return fail(std::move(outcome), line);
 }
 
 // Bounds that keep a mistyped value from hanging a CI job for days (and a
@@ -93,14 +133,22 @@ std::optional<int> parseInt(std::string_view text) {
   return value;
 }
 
-// The comma-separated codes of -lang; an empty one is a mistake, not "all".
+// The codes of -lang, separated by commas and/or blanks ("fr,de", "fr, de",
+// "fr de"). Nothing between two commas, or before or after one, is a mistake
+// (a variable that was empty), not "all".
 std::optional<std::vector<std::string>> parseCodes(std::string_view text) {
+  constexpr std::string_view blanks = " \t\n";
   std::vector<std::string> codes;
   for (std::size_t at = 0;;) {
     const auto comma = text.find(',', at);
-    const std::string_view code = text.substr(at, comma == std::string_view::npos ? text.npos : comma - at);
-    if (code.empty()) return std::nullopt;
-    codes.emplace_back(code);
+    std::string_view part = text.substr(at, comma == std::string_view::npos ? text.npos : comma - at);
+    if (part.find_first_not_of(blanks) == std::string_view::npos) return std::nullopt;
+    while (!part.empty()) {
+      part.remove_prefix(std::min(part.find_first_not_of(blanks), part.size()));
+      const std::string_view code = part.substr(0, part.find_first_of(blanks));
+      if (!code.empty()) codes.emplace_back(code);
+      part.remove_prefix(code.size());
+    }
     if (comma == std::string_view::npos) return codes;
     at = comma + 1;
   }
@@ -125,17 +173,21 @@ FlagOutcome parsePullFlags(FlagOutcome outcome, std::span<const char* const> arg
       name = name.substr(0, eq);
     }
     const std::string flag = "-" + std::string(name);
-    if (name == "dry-run") {
+    bool* const set = name == "dry-run" ? &options.dryRun
+                      : name == "q"     ? &options.quiet
+                      : name == "z"     ? &options.nulEnded
+                                        : nullptr;
+    if (set != nullptr) {
       if (!value) {
-        options.dryRun = true;
+        *set = true;
         continue;
       }
       auto parsed = parseBool(*value);
       if (!parsed) return fail(outcome, "invalid boolean value " + quote(*value) + " for " + flag + ": parse error");
-      options.dryRun = *parsed;
+      *set = *parsed;
       continue;
     }
-    if (name != "retries" && name != "timeout" && name != "lang" && name != "jobs") {
+    if (name != "retries" && name != "timeout" && name != "lang" && name != "jobs" && name != "C") {
       return fail(outcome, "flag provided but not defined: " + flag);
     }
     if (!value) {
@@ -143,7 +195,9 @@ FlagOutcome parsePullFlags(FlagOutcome outcome, std::span<const char* const> arg
       value = args[++next];
     }
     const std::string invalid = "invalid value " + quote(*value) + " for flag " + flag + ": ";
-    if (name == "lang") {
+    if (name == "C") {
+      options.folders.emplace_back(*value);
+    } else if (name == "lang") {
       auto codes = parseCodes(*value);
       if (!codes) return fail(outcome, invalid + "an empty language code");
       options.languages = std::move(*codes);
@@ -172,13 +226,17 @@ FlagOutcome parsePullFlags(FlagOutcome outcome, std::span<const char* const> arg
 std::string Usage() {
   return "Usage of vexlat:\n  -version\n    \tprint version\n"
          "  pull\n    \tpull the translations without the interface (for scripts and CI)\n"
+         "  help\n    \tprint this usage on standard output\n"
          "Flags of pull (after it):\n"
+         "  -C dir\n    \trun as if started in dir\n"
          "  -dry-run\n    \tfetch and check every file as a pull would, print where each would land, write nothing\n"
          "  -jobs int\n    \tfiles requested at once, 1 to 64 (default 32)\n"
-         "  -lang codes\n    \tonly these languages of vexlat.json, comma-separated (default all)\n"
+         "  -lang codes\n    \tonly these languages of vexlat.json, separated by commas or spaces (default all)\n"
+         "  -q\tonly failures, hints and an update notice on standard error\n"
          "  -retries int\n    \tattempts after a failure that may pass: no connection, a time-out, 408, 429, 502, "
          "503, 504 (default 3)\n"
-         "  -timeout seconds\n    \tthe time limit of each request (default 5)\n";
+         "  -timeout seconds\n    \tthe time limit of each request (default 5)\n"
+         "  -z\teach path on standard output as it is, ended by a NUL byte instead of a line break\n";
 }
 
 FlagOutcome ParseFlags(std::span<const char* const> args) {
@@ -215,8 +273,19 @@ FlagOutcome ParseFlags(std::span<const char* const> args) {
     if (!parsed) return fail(outcome, "invalid boolean value " + quote(*value) + " for -version: parse error");
     outcome.version = *parsed;
   }
-  // Other first arguments are ignored, as they always were.
-  if (next == args.size() || std::string_view(args[next]) != "pull") return outcome;
+  if (next == args.size()) return outcome;
+  const std::string_view command(args[next]);
+  if (command == "help") {
+    // "vexlat help pull" asks for the same page: it holds the pull's flags.
+    for (const char* topic : args.subspan(next + 1)) {
+      if (std::string_view(topic) != "pull") return unknownCommand(std::move(outcome), topic);
+    }
+    outcome.output = Usage();
+    outcome.exitStatus = faces::Code(faces::ExitStatus::Ok);
+    return outcome;
+  }
+  // A mistyped command must not open the interface, nor fail where no one looks.
+  if (command != "pull") return unknownCommand(std::move(outcome), command);
   outcome.pull = true;
   return parsePullFlags(std::move(outcome), args.subspan(next + 1));
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,13 +17,17 @@ FlagOutcome parse(std::vector<const char*> args) { return ParseFlags(args); }
 const std::string kUsage =
     "Usage of vexlat:\n  -version\n    \tprint version\n"
     "  pull\n    \tpull the translations without the interface (for scripts and CI)\n"
+    "  help\n    \tprint this usage on standard output\n"
     "Flags of pull (after it):\n"
+    "  -C dir\n    \trun as if started in dir\n"
     "  -dry-run\n    \tfetch and check every file as a pull would, print where each would land, write nothing\n"
     "  -jobs int\n    \tfiles requested at once, 1 to 64 (default 32)\n"
-    "  -lang codes\n    \tonly these languages of vexlat.json, comma-separated (default all)\n"
+    "  -lang codes\n    \tonly these languages of vexlat.json, separated by commas or spaces (default all)\n"
+    "  -q\tonly failures, hints and an update notice on standard error\n"
     "  -retries int\n    \tattempts after a failure that may pass: no connection, a time-out, 408, 429, 502, 503, "
     "504 (default 3)\n"
-    "  -timeout seconds\n    \tthe time limit of each request (default 5)\n";
+    "  -timeout seconds\n    \tthe time limit of each request (default 5)\n"
+    "  -z\teach path on standard output as it is, ended by a NUL byte instead of a line break\n";
 
 TEST(FlagsTest, VersionSpellings) {
   struct Case {
@@ -44,11 +51,7 @@ TEST(FlagsTest, VersionSpellings) {
       {{"-version=FALSE"}, false},
       {{"-version=False"}, false},
       {{"-version", "-version=false"}, false},  // the last one wins
-      {{"push", "-version"}, false},  // parsing stops at the first non-flag
-      {{"-", "-version"}, false},
-      {{"--", "-version"}, false},
-      {{"-version", "--", "-x"}, true},
-      {{"-version", "push", "-x"}, true},
+      {{"-version", "--"}, true},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -103,8 +106,9 @@ TEST(FlagsTest, HelpAndErrors) {
   }
 }
 
-// Only "pull" as the first argument after the flags asks for the pull; after it
-// only its own flags and help are taken, anything else is an error.
+// The first argument after the flags is a command: "pull", "help", or a
+// mistake (status 2, never the interface), named with the command it is
+// likely to stand for. After "pull" only its own flags and help are taken.
 TEST(FlagsTest, PullCommand) {
   struct Case {
     std::vector<const char*> args;
@@ -114,15 +118,24 @@ TEST(FlagsTest, PullCommand) {
     std::string diagnostics;
   };
   const std::string unexpected = "unexpected argument after pull: ";
+  const std::string unknown = "vexlat: unknown command ";
   const Case cases[] = {
       {{"pull"}, true, false, {}, ""},
       {{"--", "pull"}, true, false, {}, ""},
       {{"-version=false", "pull"}, true, false, {}, ""},
       {{"-version", "pull"}, true, true, {}, ""},  // the caller lets the version win
-      {{"Pull"}, false, false, {}, ""},
-      {{"pulls"}, false, false, {}, ""},
-      {{"push", "pull"}, false, false, {}, ""},
-      {{"-", "pull"}, false, false, {}, ""},
+      {{"Pull"}, false, false, 2, unknown + "\"Pull\" (did you mean \"pull\"?)\n" + kUsage},
+      {{"pulls"}, false, false, 2, unknown + "\"pulls\" (did you mean \"pull\"?)\n" + kUsage},
+      {{"pul"}, false, false, 2, unknown + "\"pul\" (did you mean \"pull\"?)\n" + kUsage},
+      {{"plul"}, false, false, 2, unknown + "\"plul\" (did you mean \"pull\"?)\n" + kUsage},
+      {{"hlep"}, false, false, 2, unknown + "\"hlep\" (did you mean \"help\"?)\n" + kUsage},
+      {{"push", "pull"}, false, false, 2, unknown + "\"push\"\n" + kUsage},  // not mistaken for pull
+      {{"p"}, false, false, 2, unknown + "\"p\"\n" + kUsage},
+      {{"-", "pull"}, false, false, 2, unknown + "\"-\"\n" + kUsage},
+      {{"--", "-version"}, false, false, 2, unknown + "\"-version\"\n" + kUsage},
+      {{"-version", "push", "-x"}, false, true, 2, unknown + "\"push\"\n" + kUsage},
+      {{"\x1b]0;x\x07"}, false, false, 2, unknown + "\"\\x1b]0;x\\a\"\n" + kUsage},
+      {{"help", "me"}, false, false, 2, unknown + "\"me\"\n" + kUsage},
       {{"pull", "-h"}, true, false, 0, kUsage},
       {{"pull", "--help"}, true, false, 0, kUsage},
       {{"pull", "-help=x"}, true, false, 0, kUsage},
@@ -150,6 +163,17 @@ TEST(FlagsTest, PullCommand) {
   }
 }
 
+// "vexlat help" (also about the pull) prints the usage on standard output.
+TEST(FlagsTest, HelpCommand) {
+  for (const std::vector<const char*>& args : {std::vector<const char*>{"help"}, {"help", "pull"}, {"--", "help"}}) {
+    auto outcome = parse(args);
+    EXPECT_EQ(outcome.exitStatus, 0) << args.size();
+    EXPECT_EQ(outcome.output, kUsage);
+    EXPECT_EQ(outcome.diagnostics, "");
+    EXPECT_FALSE(outcome.pull);
+  }
+}
+
 // The pull's own flags, in Go's spellings; the last of a flag wins.
 TEST(FlagsTest, PullFlags) {
   struct Case {
@@ -167,6 +191,8 @@ TEST(FlagsTest, PullFlags) {
       {{"pull", "--retries=7", "-timeout=30"}, 7, 30, {}, false, ""},
       {{"pull", "--timeout", "1", "--lang", "fr"}, 3, 1, {"fr"}, false, ""},
       {{"pull", "-lang=de,fr,pt-BR", "-dry-run"}, 3, 5, {"de", "fr", "pt-BR"}, true, ""},
+      {{"pull", "-lang", "fr, de"}, 3, 5, {"fr", "de"}, false, ""},
+      {{"pull", "-lang", " fr de\tes ,pt-BR "}, 3, 5, {"fr", "de", "es", "pt-BR"}, false, ""},
       {{"pull", "--dry-run=false"}, 3, 5, {}, false, ""},
       {{"pull", "--dry-run", "--dry-run=0"}, 3, 5, {}, false, ""},
       {{"pull", "-retries", "1", "-retries", "2"}, 2, 5, {}, false, ""},
@@ -183,6 +209,8 @@ TEST(FlagsTest, PullFlags) {
       {{"pull", "-lang", ""}, 3, 5, {}, false, invalid + "\"\" for flag -lang: an empty language code"},
       {{"pull", "-lang", "fr,,de"}, 3, 5, {}, false, invalid + "\"fr,,de\" for flag -lang: an empty language code"},
       {{"pull", "-lang", "fr,"}, 3, 5, {}, false, invalid + "\"fr,\" for flag -lang: an empty language code"},
+      {{"pull", "-lang", "fr, ,de"}, 3, 5, {}, false, invalid + "\"fr, ,de\" for flag -lang: an empty language code"},
+      {{"pull", "-lang", " "}, 3, 5, {}, false, invalid + "\" \" for flag -lang: an empty language code"},
       {{"pull", "-dry-run=maybe"}, 3, 5, {}, false, "invalid boolean value \"maybe\" for -dry-run: parse error"},
       {{"pull", "-dry-run", "false"}, 3, 5, {}, true, "unexpected argument after pull: \"false\""},
       {{"pull", "-job", "2"}, 3, 5, {}, false, "flag provided but not defined: -job"},
@@ -203,6 +231,25 @@ TEST(FlagsTest, PullFlags) {
     EXPECT_EQ(outcome.pullOptions.languages, c.languages) << shown;
     EXPECT_EQ(outcome.pullOptions.dryRun, c.dryRun) << shown;
   }
+}
+
+// -C (each folder in turn), -q and -z.
+TEST(FlagsTest, PullFolderAndOutputFlags) {
+  auto outcome = parse({"pull", "-C", "app", "--C=locales", "-q", "-z=true"});
+  ASSERT_FALSE(outcome.exitStatus) << outcome.diagnostics;
+  EXPECT_EQ(outcome.pullOptions.folders, (std::vector<std::string>{"app", "locales"}));
+  EXPECT_TRUE(outcome.pullOptions.quiet);
+  EXPECT_TRUE(outcome.pullOptions.nulEnded);
+  outcome = parse({"pull", "-q=false", "-z", "-z=0"});
+  ASSERT_FALSE(outcome.exitStatus) << outcome.diagnostics;
+  EXPECT_FALSE(outcome.pullOptions.quiet);
+  EXPECT_FALSE(outcome.pullOptions.nulEnded);
+  EXPECT_TRUE(outcome.pullOptions.folders.empty());
+  outcome = parse({"pull", "-C"});
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_EQ(outcome.diagnostics, "flag needs an argument: -C\n" + kUsage);
+  outcome = parse({"pull", "-c", "x"});
+  EXPECT_EQ(outcome.diagnostics, "flag provided but not defined: -c\n" + kUsage);
 }
 
 // The pull's -jobs: 1 to 64, 32 unless told; any other value ends with 2.
@@ -241,6 +288,28 @@ TEST(FlagsTest, PullJobs) {
     EXPECT_FALSE(outcome.exitStatus) << shown << outcome.diagnostics;
     EXPECT_EQ(outcome.pullOptions.jobs, c.jobs) << shown;
   }
+}
+
+// Every flag and command the usage lists has its own entry in the manual page
+// (a line that starts with it in bold, roff's "\-" for each dash).
+TEST(FlagsTest, TheManualPageDocumentsEveryFlagAndCommand) {
+  std::ifstream in(VEXLAT_SOURCE_DIR "/docs/vexlat.1.in");
+  ASSERT_TRUE(in) << "docs/vexlat.1.in";
+  std::stringstream page;
+  page << in.rdbuf();
+  const std::regex listed(R"(^  (-?)([A-Za-z][-A-Za-z]*))");
+  int names = 0;
+  std::istringstream usage(Usage());
+  for (std::string line; std::getline(usage, line);) {
+    std::smatch found;
+    if (!std::regex_search(line, found, listed)) continue;
+    ++names;
+    std::string roff = found[1].str().empty() ? "" : "\\\\-";
+    for (char c : found[2].str()) roff += c == '-' ? std::string("\\\\-") : std::string(1, c);
+    const std::regex entry("\\n\\.TP\\n\\.B[IR]? " + roff + "( |\"|\\n)");
+    EXPECT_TRUE(std::regex_search(page.str(), entry)) << line << " has no entry of its own in the manual page";
+  }
+  EXPECT_EQ(names, 11);
 }
 
 }  // namespace

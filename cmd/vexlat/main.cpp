@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <span>
 
 #include "cmd/vexlat/core_dumps.hpp"
@@ -28,6 +27,7 @@ int main(int argc, char** argv) {
   if constexpr (VEXLAT_FORBID_CORE_DUMPS != 0) vexlat::cmd::ForbidCoreDumps();
   const auto flags = vexlat::cmd::ParseFlags(std::span<const char* const>(argv + 1, argv + argc));
   if (!flags.diagnostics.empty()) std::fputs(flags.diagnostics.c_str(), stderr);
+  if (!flags.output.empty()) std::fputs(flags.output.c_str(), stdout);
   if (flags.exitStatus) return *flags.exitStatus;
   if (flags.version) {
     // Unbuffered, the line leaves in one write with no buffer to allocate and
@@ -36,20 +36,9 @@ int main(int argc, char** argv) {
     std::fwrite(versionLine.data(), 1, versionLine.size(), stdout);
     std::_Exit(0);
   }
-  // Like the interface, the pull without it ends without static destructors.
-  if (flags.pull) std::_Exit(vexlat::app::RunHeadlessPull(flags.pullOptions));
-  int status = 0;
-  try {
-    status = vexlat::app::RunInterface();
-  } catch (const std::exception& broken) {
-    // A broken invariant: the runtime's guard has restored the terminal while unwinding.
-    std::fputs("Alas, there's been an error: ", stdout);
-    std::fputs(broken.what(), stdout);
-    std::fflush(stdout);
-    std::_Exit(1);
-  }
-  // Quitting does not wait for background work (a pull may still be blocked in
-  // a request): end without static destructors that such work could race with.
+  const int status = flags.pull ? vexlat::app::RunHeadlessPull(flags.pullOptions) : vexlat::app::RunInterface();
+  // Neither face waits for background work at its end (a request may still be
+  // blocked): the process ends without static destructors that it could race with.
   std::fflush(stdout);
   std::_Exit(status);
 }

@@ -1,9 +1,10 @@
 #include "internal/app/headless_text.hpp"
 
 #include <algorithm>
+#include <cctype>
 
+#include "internal/faces/texts.hpp"
 #include "internal/term/printable.hpp"
-#include "internal/tui/texts.hpp"
 
 namespace vexlat::app {
 namespace {
@@ -22,11 +23,14 @@ std::string shown(std::string_view text) { return term::Printable(text, term::Li
 
 std::string keyHint(const Error& failure, const HintContext& context) {
   std::string which = context.keyFromEnvironment ? "the key from VEXLAT_API_KEY" : "the key in vexlat.json";
+  if (context.keyFromEnvironment && context.environmentKeyTrimmed) which += " (white space around it taken off)";
   if (context.keyEmpty) which += ", which is empty";
   std::string line = failure.httpStatus == 401
                          ? "hint: the service did not accept " + which
                          : "hint: " + which + " is not allowed this (check its access to the project)";
-  if (context.environmentKeyEmpty) {
+  if (context.environmentKeyEmpty && context.environmentKeyTrimmed) {
+    line += "; VEXLAT_API_KEY is set but holds only white space, so it was not used";
+  } else if (context.environmentKeyEmpty) {
     line += "; VEXLAT_API_KEY is set but empty (as from a missing CI secret), so it was not used";
   }
   return line + "\n";
@@ -43,11 +47,15 @@ std::string certificateHint(const HintContext& context) {
 
 }  // namespace
 
-HeadlessCheck headlessVersionCheck(const tui::model::versionCheckMsg& result) {
-  if (result.err) return {shown("could not check for a newer release: " + errorLine(result.err->text)), true};
-  if (!result.shouldShowMessage || !result.latestVersion) return {"", true};
-  HeadlessCheck check{tui::texts::versionSentence(*result.latestVersion) + "\n", !result.mandatoryUpdate};
-  if (result.mandatoryUpdate) check.notice += std::string(tui::texts::mandatorySentence) + "\n";
+HeadlessCheck headlessVersionCheck(const Result<service::VersionVerdict>& verdict) {
+  if (!verdict) {
+    return {.notice = shown("could not check for a newer release: " + errorLine(verdict.error().text)),
+            .failed = true,
+            .goOn = true};
+  }
+  if (!verdict->differs) return {.goOn = true};
+  HeadlessCheck check{.notice = faces::versionSentence(verdict->latest) + "\n", .goOn = !verdict->mandatory};
+  if (verdict->mandatory) check.notice += std::string(faces::mandatorySentence) + "\n";
   return check;
 }
 
@@ -55,7 +63,12 @@ std::string progressLine(std::size_t index, std::size_t count, std::string_view 
   return shown(std::to_string(index) + "/" + std::to_string(count) + " " + term::Printable(code) + "\n");
 }
 
-std::string writtenLine(std::string_view path) { return shown(term::Printable(path) + "\n"); }
+std::string writtenLine(std::string_view path, bool nulEnded) {
+  // As it is on disk, for a program to act on: a name from the service holds
+  // no control character, "#" or ":", so it starts no line and no CI marker.
+  if (nulEnded) return std::string(path) + '\0';
+  return shown(term::Printable(path) + "\n");
+}
 
 std::string summaryLine(std::size_t written, std::size_t unchanged) {
   const std::size_t count = written + unchanged;
@@ -63,7 +76,9 @@ std::string summaryLine(std::size_t written, std::size_t unchanged) {
          " written, " + std::to_string(unchanged) + " unchanged\n";
 }
 
-std::string errorLine(std::string_view text) { return tui::texts::shownErrorText(text) + "\n"; }
+std::string errorLine(std::string_view text) { return faces::shownErrorText(text) + "\n"; }
+
+std::string configurationLine(std::string_view text) { return "vexlat.json: " + errorLine(text); }
 
 std::string languageStep(std::string_view code, std::string_view target) {
   std::string step = term::Printable(code);
@@ -74,30 +89,58 @@ std::string languageStep(std::string_view code, std::string_view target) {
 std::string retryLine(std::string_view step, const Error& failure, int nextAttempt, int maxAttempts,
                       std::chrono::milliseconds wait) {
   const std::string what = failure.kind == ErrorKind::HttpStatus ? std::to_string(failure.httpStatus)
-                           : failure.reason.empty()              ? tui::texts::shownErrorText(failure.text)
+                           : failure.reason.empty()              ? faces::shownErrorText(failure.text)
                                                                  : failure.reason;
   return shown(std::string(step) + ": " + what + ", trying again in " + secondsText(wait) + " (attempt " +
                std::to_string(nextAttempt) + " of " + std::to_string(maxAttempts) + ")\n");
 }
 
-std::vector<std::string> unknownCodes(const std::vector<std::string>& asked, const std::vector<std::string>& known) {
-  std::vector<std::string> unknown;
+ChosenCodes chooseCodes(const std::vector<std::string>& asked, const std::vector<std::string>& known) {
+  // Letter case aside, "-" and "_" alike: how people write a language's code.
+  const auto loose = [](std::string_view code) {
+    std::string folded;
+    for (char c : code) folded += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+  };
+  const auto addOnce = [](std::vector<std::string>& list, const std::string& code) {
+    if (std::find(list.begin(), list.end(), code) == list.end()) list.push_back(code);
+  };
+  ChosenCodes chosen;
   for (const std::string& code : asked) {
-    const bool listed = std::find(known.begin(), known.end(), code) != known.end();
-    const bool told = std::find(unknown.begin(), unknown.end(), code) != unknown.end();
-    if (!listed && !told) unknown.push_back(code);
+    if (std::find(known.begin(), known.end(), code) != known.end()) {
+      addOnce(chosen.codes, code);
+      continue;
+    }
+    std::vector<std::string> matches;
+    for (const std::string& candidate : known) {
+      if (loose(candidate) == loose(code)) addOnce(matches, candidate);
+    }
+    if (matches.size() == 1) addOnce(chosen.codes, matches.front());
+    else addOnce(matches.empty() ? chosen.unknown : chosen.ambiguous, code);
   }
-  return unknown;
+  return chosen;
 }
 
-std::string unknownLanguagesLines(const std::vector<std::string>& unknown, const std::vector<std::string>& known) {
+std::string unknownLanguagesLines(const ChosenCodes& chosen, const std::vector<std::string>& known) {
   std::string lines;
-  for (const std::string& code : unknown) {
+  for (const std::string& code : chosen.unknown) {
     lines += "-lang: vexlat.json lists no language " + term::Printable(code) + "\n";
+  }
+  for (const std::string& code : chosen.ambiguous) {
+    lines += "-lang: " + term::Printable(code) + " matches more than one language of vexlat.json: write it as listed\n";
   }
   std::string list;
   for (const std::string& code : known) list += (list.empty() ? "" : ", ") + term::Printable(code);
   return shown(lines + "the languages it lists: " + list + "\n");
+}
+
+EnvironmentKey environmentKey(const char* value) {
+  if (value == nullptr) return {};
+  std::string_view key(value);
+  constexpr std::string_view space = " \t\r\n\v\f";
+  key.remove_prefix(std::min(key.find_first_not_of(space), key.size()));
+  key = key.substr(0, key.find_last_not_of(space) + 1);
+  return {.key = std::string(key), .set = true, .trimmed = key.size() != std::string_view(value).size()};
 }
 
 std::string failureLines(std::string_view step, const Error& failure, const HintContext& context) {

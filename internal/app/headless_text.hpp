@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
-#include "internal/tui/model/messages.hpp"
+#include "internal/core/service/service.hpp"
 
 // The lines that the pull without the interface writes: the screens' own
 // texts, as plain lines for a script's log, and what only a log needs (the
@@ -20,16 +20,18 @@ namespace vexlat::app {
 // error (the notice's sentences, or a warning that it failed) and whether the
 // pull goes on: only a mandatory update stops it.
 struct HeadlessCheck {
-  std::string notice;
+  std::string notice = {};
+  bool failed = false;  // the notice is only the warning that the check failed
   bool goOn = false;
 };
-HeadlessCheck headlessVersionCheck(const tui::model::versionCheckMsg& result);
+HeadlessCheck headlessVersionCheck(const Result<service::VersionVerdict>& verdict);
 
 // "3/12 fr": the language about to be requested, for a person watching.
 std::string progressLine(std::size_t index, std::size_t count, std::string_view code);
 
-// The path of a file written, as one line that cannot drive a terminal.
-std::string writtenLine(std::string_view path);
+// The path of a file written, as one line that cannot drive a terminal; or,
+// `nulEnded` (-z), as it is on disk, ended by a NUL byte, for xargs -0.
+std::string writtenLine(std::string_view path, bool nulEnded = false);
 
 // Standard error's last line after a pull that succeeded:
 // "4 languages: 1 written, 3 unchanged".
@@ -37,6 +39,10 @@ std::string summaryLine(std::size_t written, std::size_t unchanged);
 
 // An error as the error screen shows its text.
 std::string errorLine(std::string_view text);
+
+// Standard error's line when vexlat.json cannot be told apart, read or decoded:
+// the file named, then the reason.
+std::string configurationLine(std::string_view text);
 
 // Standard error's line when the folder holds no configuration.
 inline constexpr std::string_view noConfigurationLine =
@@ -57,16 +63,34 @@ std::string languageStep(std::string_view code, std::string_view target = {});
 std::string retryLine(std::string_view step, const Error& failure, int nextAttempt, int maxAttempts,
                       std::chrono::milliseconds wait);
 
-// The codes that -lang asked for and vexlat.json lacks, in the order asked.
-std::vector<std::string> unknownCodes(const std::vector<std::string>& asked, const std::vector<std::string>& known);
+// The languages -lang asked for, as vexlat.json spells them, each once: a code
+// as written, else the one code that matches it letter case aside and with
+// "-" and "_" alike ("pt_br" for "pt-BR").
+struct ChosenCodes {
+  std::vector<std::string> codes = {};      // in the order asked
+  std::vector<std::string> unknown = {};    // as asked: no code matches
+  std::vector<std::string> ambiguous = {};  // as asked: more than one code matches, none exactly
+};
+ChosenCodes chooseCodes(const std::vector<std::string>& asked, const std::vector<std::string>& known);
 
-// The lines for codes that vexlat.json lacks, naming the ones it has.
-std::string unknownLanguagesLines(const std::vector<std::string>& unknown, const std::vector<std::string>& known);
+// The lines for codes that vexlat.json lacks or that match more than one of
+// its codes, naming the ones it has.
+std::string unknownLanguagesLines(const ChosenCodes& chosen, const std::vector<std::string>& known);
+
+// VEXLAT_API_KEY as the pull uses it: without the white space around it (a
+// secret file's final line break), used only when something is left.
+struct EnvironmentKey {
+  std::string key = {};
+  bool set = false;      // the variable is set, even if empty
+  bool trimmed = false;  // white space was taken off around it
+};
+EnvironmentKey environmentKey(const char* value);
 
 // What the hints may say of the run's settings (never the key itself).
 struct HintContext {
   bool keyFromEnvironment = false;   // VEXLAT_API_KEY was set and not empty, and used
   bool environmentKeyEmpty = false;  // VEXLAT_API_KEY was set but empty, so not used
+  bool environmentKeyTrimmed = false;  // VEXLAT_API_KEY had white space around it, taken off
   bool keyEmpty = false;             // the key used is empty
   bool trustStoreSet = false;        // SSL_CERT_FILE or SSL_CERT_DIR is set
   std::string proxy = {};            // the proxy the environment names for the service, no credentials

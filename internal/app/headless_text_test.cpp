@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "internal/term/printable.hpp"
-#include "internal/tui/texts.hpp"
+#include "internal/version.hpp"
 
 namespace vexlat::app {
 namespace {
@@ -24,6 +24,7 @@ TEST(HeadlessTextTest, VersionCheckOutcomes) {
     Result<domain::Version> latest;
     std::string notice;
     bool goOn;
+    bool failed = false;
   };
   const Case cases[] = {
       {"same release", domain::Version{0, 12, 3, true, false}, "", true},
@@ -36,14 +37,15 @@ TEST(HeadlessTextTest, VersionCheckOutcomes) {
       {"newer and mandatory", domain::Version{0, 13, 0, true, true}, kNewer + kMandatory, false},
       // A check that failed warns and lets the pull go on.
       {"failed", std::unexpected(Error{"Unexpected status code: 500"}),
-       "could not check for a newer release: Unexpected status code: 500\n", true},
+       "could not check for a newer release: Unexpected status code: 500\n", true, true},
       {"failed with a hostile text", std::unexpected(Error{"bad\x1b]0;x\x07 one\ntwo"}),
-       "could not check for a newer release: bad\\x1b]0;x\\x07 one\ntwo\n", true},
+       "could not check for a newer release: bad\\x1b]0;x\\x07 one\ntwo\n", true, true},
   };
   for (const auto& c : cases) {
-    const auto check = headlessVersionCheck(tui::texts::versionCheckResult(c.latest));
+    const auto check = headlessVersionCheck(service::JudgeVersion(c.latest, CurrentVersion));
     EXPECT_EQ(check.notice, c.notice) << c.name;
     EXPECT_EQ(check.goOn, c.goOn) << c.name;
+    EXPECT_EQ(check.failed, c.failed) << c.name;
   }
 }
 
@@ -57,6 +59,8 @@ TEST(HeadlessTextTest, ReportLinesAreOneLineEachAndHarmless) {
       {progressLine(1, 1, "pt\x1b[2J/BR"), "1/1 pt\\x1b[2J/BR\n"},
       {writtenLine("app/src/main/res/values-fr/strings.xml"), "app/src/main/res/values-fr/strings.xml\n"},
       {writtenLine("locales/é\n\xc2\x9b.json"), "locales/é\\x0a\\xc2\\x9b.json\n"},
+      // -z: as it is on disk, for xargs -0.
+      {writtenLine("locales/fr CA/\xE2\x80\x8B.json", true), std::string("locales/fr CA/\xE2\x80\x8B.json") + '\0'},
       // Invisible characters shown; an emoji's joiners and a word's kept.
       {writtenLine("locales/\xE3\x85\xA4/fr\xE2\x80\x8B.json"), "locales/\\u{3164}/fr\\u{200B}.json\n"},
       {writtenLine("locales/\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x92\xBB/fa-\xDB\x8C\xE2\x80\x8C\xD8\xAE.json"),
@@ -82,11 +86,59 @@ TEST(HeadlessTextTest, ReportLinesAreOneLineEachAndHarmless) {
        "https_proxy: libcurl cannot use this proxy address: Port number was not a decimal number between 0 and "
        "65535\nhint: percent-encode the user name and password in https_proxy (\"#\" as %23, \"/\" as %2F, \"?\" as "
        "%3F, \"@\" as %40, \"%\" as %25, a space as %20)\n"},
-      {unknownLanguagesLines(unknownCodes({"fr", "xx", "yy", "xx"}, {"de", "fr"}), {"de", "fr"}),
+      {unknownLanguagesLines({.unknown = {"xx", "yy"}, .ambiguous = {"PT_BR"}}, {"de", "pt-BR", "pt_br"}),
        "-lang: vexlat.json lists no language xx\n-lang: vexlat.json lists no language yy\n"
-       "the languages it lists: de, fr\n"},
+       "-lang: PT_BR matches more than one language of vexlat.json: write it as listed\n"
+       "the languages it lists: de, pt-BR, pt_br\n"},
+      {configurationLine("[json.exception.parse_error.101] parse error"),
+       "vexlat.json: [json.exception.parse_error.101] parse error\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
+}
+
+// -lang's codes as vexlat.json spells them: as written first, else the one
+// code alike but for letter case and "-" or "_"; each once.
+TEST(HeadlessTextTest, ChoosesTheLanguagesAsVexlatJsonSpellsThem) {
+  const std::vector<std::string> known = {"en", "fr", "pt-BR", "zh_Hant", "sr-Latn", "sr_latn"};
+  const struct {
+    std::vector<std::string> asked;
+    ChosenCodes chosen;
+  } cases[] = {
+      {{"fr", "en"}, {.codes = {"fr", "en"}}},
+      {{"FR", "pt_br", "ZH-HANT"}, {.codes = {"fr", "pt-BR", "zh_Hant"}}},
+      {{"fr", "FR", "fr"}, {.codes = {"fr"}}},
+      {{"sr_latn", "sr-Latn"}, {.codes = {"sr_latn", "sr-Latn"}}},  // exact matches need no guess
+      {{"SR-LATN", "xx", "xx"}, {.unknown = {"xx"}, .ambiguous = {"SR-LATN"}}},
+      {{"f r"}, {.unknown = {"f r"}}},
+  };
+  for (const auto& c : cases) {
+    const ChosenCodes chosen = chooseCodes(c.asked, known);
+    EXPECT_EQ(chosen.codes, c.chosen.codes) << testing::PrintToString(c.asked);
+    EXPECT_EQ(chosen.unknown, c.chosen.unknown) << testing::PrintToString(c.asked);
+    EXPECT_EQ(chosen.ambiguous, c.chosen.ambiguous) << testing::PrintToString(c.asked);
+  }
+}
+
+// A key from a secret file ends in a line break; a copied one may carry blanks.
+TEST(HeadlessTextTest, TheKeyFromTheEnvironmentLosesTheWhiteSpaceAroundIt) {
+  const struct {
+    const char* value;
+    EnvironmentKey key;
+  } cases[] = {
+      {nullptr, {}},
+      {"", {.set = true}},
+      {"k3y", {.key = "k3y", .set = true}},
+      {"k3y\n", {.key = "k3y", .set = true, .trimmed = true}},
+      {" \tk 3y\r\n", {.key = "k 3y", .set = true, .trimmed = true}},
+      {" \n", {.set = true, .trimmed = true}},
+  };
+  for (const auto& c : cases) {
+    const EnvironmentKey key = environmentKey(c.value);
+    const std::string shown = c.value == nullptr ? "unset" : testing::PrintToString(std::string(c.value));
+    EXPECT_EQ(key.key, c.key.key) << shown;
+    EXPECT_EQ(key.set, c.key.set) << shown;
+    EXPECT_EQ(key.trimmed, c.key.trimmed) << shown;
+  }
 }
 
 // Each failure names its step, keeps its text, and adds what may help, never the key.
@@ -116,6 +168,14 @@ TEST(HeadlessTextTest, FailureLinesNameTheStepAndHint) {
   } cases[] = {
       {"key from the environment", languageStep("fr"), unauthorized, {.keyFromEnvironment = true},
        "fr: Unauthorized status code: 401\nhint: the service did not accept the key from VEXLAT_API_KEY\n"},
+      {"key from the environment, trimmed", languageStep("fr"), unauthorized,
+       {.keyFromEnvironment = true, .environmentKeyTrimmed = true},
+       "fr: Unauthorized status code: 401\nhint: the service did not accept the key from VEXLAT_API_KEY (white space "
+       "around it taken off)\n"},
+      {"key in the file, blank variable", languageStep("fr"), unauthorized,
+       {.environmentKeyEmpty = true, .environmentKeyTrimmed = true},
+       "fr: Unauthorized status code: 401\n" + fileKey +
+           "; VEXLAT_API_KEY is set but holds only white space, so it was not used\n"},
       {"key in the file", languageStep("fr"), unauthorized, plain,
        "fr: Unauthorized status code: 401\n" + fileKey + "\n"},
       {"empty key in the file, empty variable", languageStep("fr"), unauthorized,
@@ -170,8 +230,9 @@ TEST(HeadlessTextTest, NoLineHoldsACiMarkerOrASecret) {
         retryLine(marker + "#", Error{"#" + marker, ErrorKind::Transient}, 2, 3, std::chrono::milliseconds(1000)),
         failureLines(languageStep(marker + "#", "#" + marker), failure, viaProxy),
         failureLines("", Error{"invalid JSON at '" + marker + "pr0xy:p@ss#w'", ErrorKind::Unreadable}, viaProxy),
-        headlessVersionCheck(tui::texts::versionCheckResult(std::unexpected(Error{marker + "#k3y-of-the-ci"}))).notice,
-        unknownLanguagesLines({marker, ":" + marker}, {marker + ":", "fr"}),
+        headlessVersionCheck(std::unexpected(Error{marker + "#k3y-of-the-ci"})).notice,
+        unknownLanguagesLines({.unknown = {marker}, .ambiguous = {":" + marker}}, {marker + ":", "fr"}),
+        configurationLine("parse error at '" + marker + "k3y-of-the-ci'"),
         unusableProxyLines("https_proxy", Error{"Bad password 'pr0xy:p@ss#w' " + marker}),
     };
     for (const std::string& line : lines) {

@@ -25,4 +25,7 @@ std::unexpected<Error> StreamWasClosed(Stream stream);
 
 bool IsTerminal(Stream stream);
 
+// Whether the interface could find a terminal (a console on Windows) to read keys from.
+bool TerminalAvailable();
+
 }  // namespace vexlat::app

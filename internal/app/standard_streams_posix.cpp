@@ -45,4 +45,12 @@ std::unexpected<Error> StreamWasClosed(Stream stream) { return cannotWrite(strea
 
 bool IsTerminal(Stream stream) { return isatty(descriptor(stream)) == 1; }
 
+bool TerminalAvailable() {
+  if (isatty(STDIN_FILENO) == 1) return true;
+  const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return false;
+  ::close(terminal);
+  return true;
+}
+
 }  // namespace vexlat::app

@@ -76,4 +76,13 @@ std::unexpected<Error> StreamWasClosed(Stream stream) { return cannotWrite(strea
 
 bool IsTerminal(Stream stream) { return isConsole(handleOf(stream)); }
 
+bool TerminalAvailable() {
+  if (isConsole(GetStdHandle(STD_INPUT_HANDLE))) return true;
+  HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(console);
+  return true;
+}
+
 }  // namespace vexlat::app

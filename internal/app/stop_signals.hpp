@@ -12,6 +12,12 @@ namespace vexlat::app {
 // of the write that the caller reports.
 void InstallStopSignals();
 
+// Ends the process by `signal` itself, as its default does, so that a shell
+// sees it ended by the signal (128 + its number): for the interface, whose run
+// a stop signal ended with the terminal put back. Returns where that cannot be
+// (Windows, whose interface has no stop signals of its own).
+void EndBySignal(int signal);
+
 // SIGXFSZ ignored: a write past the file-size limit (ulimit -f) fails with an
 // error that the write reports, instead of ending the process with its
 // temporary file on disk.

@@ -7,6 +7,7 @@
 
 #include "internal/app/stop_signals.hpp"
 #include "internal/core/file/live_temporaries.hpp"
+#include "internal/faces/process_end.hpp"
 
 namespace vexlat::app {
 namespace {
@@ -14,19 +15,11 @@ namespace {
 std::atomic<bool> stopping{false};
 LPTOP_LEVEL_EXCEPTION_FILTER earlierFilter = nullptr;
 
-// The exit status a POSIX system gives for the same way out: Ctrl+C and
-// Ctrl+Break interrupt (SIGINT), a closed console hangs up (SIGHUP), a log-off
-// or shut-down terminates (SIGTERM).
+// The exit status a POSIX system gives for the same way out (the table's row
+// of the event); an event the table lacks ends as a termination would.
 DWORD statusOf(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      return 128 + 2;
-    case CTRL_CLOSE_EVENT:
-      return 128 + 1;
-    default:
-      return 128 + 15;
-  }
+  const faces::StopSignal* row = faces::FindStopSignal(static_cast<int>(event));
+  return static_cast<DWORD>(row != nullptr ? row->status : faces::FindStopSignal(CTRL_SHUTDOWN_EVENT)->status);
 }
 
 // Runs on a thread of its own that the system starts, maybe while the pull is
@@ -58,6 +51,8 @@ void onAbort(int sig) {
 }
 
 }  // namespace
+
+void EndBySignal(int) {}
 
 // Windows has no file-size signal: a write past a limit fails on its own.
 void IgnoreFileSizeLimitSignal() {}

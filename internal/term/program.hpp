@@ -20,6 +20,12 @@
 
 namespace term {
 
+// How a run ended when the runtime did not fail, or a stop signal ended it.
+struct RunEnd {
+  int exitStatus = 0;  // the model's ExitStatus at the end
+  int stopSignal = 0;  // the one of ProgramOptions::stopSignals that ended the run; 0 for none
+};
+
 // Drives one model: Init once, then one message at a time to Update and View
 // after each, all on the calling thread. Background commands post their
 // messages to a mailbox that outlives the run, so a command still blocked when
@@ -29,10 +35,12 @@ class Program {
  public:
   explicit Program(Model<Msg>& model, ProgramOptions options = {}) : model_(model), options_(options) {}
 
-  // Runs until a Quit command or SIGTERM, then returns the model's ExitStatus;
-  // returns the error text when the terminal cannot be set up, read or written
-  // (it hung up), or on SIGINT from outside.
-  std::expected<int, std::string> Run();
+  // Runs until a Quit command, SIGTERM or a stop signal of the options, then
+  // returns the model's ExitStatus (and the stop signal); returns the error
+  // text when the terminal cannot be set up, read or written (it hung up), or
+  // on SIGINT from outside. A stop signal wins over a failure it caused (the
+  // hang-up that broke the terminal): the program decides how to end on it.
+  std::expected<RunEnd, std::string> Run();
 
  private:
   using DeadlineClock = std::chrono::steady_clock;
@@ -93,7 +101,7 @@ void Program<Msg>::deliver(const Msg& msg) {
 }
 
 template <class Msg>
-std::expected<int, std::string> Program<Msg>::Run() {
+std::expected<RunEnd, std::string> Program<Msg>::Run() {
   queue_.clear();
   timers_ = {};
   quit_ = false;
@@ -127,6 +135,7 @@ std::expected<int, std::string> Program<Msg>::Run() {
     std::optional<DeadlineClock::time_point> deadline;
     if (!timers_.empty()) deadline = timers_.top().due;
     SessionEvent event = session.Wait(deadline);
+    if (session.StopSignal() != 0) break;
     if (event.error) {
       failure = *event.error;
       break;
@@ -147,9 +156,10 @@ std::expected<int, std::string> Program<Msg>::Run() {
     }
   }
   auto finished = session.Finish(view_);
+  if (const int stopSignal = session.StopSignal(); stopSignal != 0) return RunEnd{model_.ExitStatus(), stopSignal};
   if (!failure) failure = finished;
   if (failure) return std::unexpected(*failure);
-  return model_.ExitStatus();
+  return RunEnd{model_.ExitStatus()};
 }
 
 }  // namespace term

@@ -36,11 +36,13 @@ class ProgramTest : public ::testing::Test {
       if (fd >= 0) close(fd);
   }
   void type(std::string_view bytes) { ASSERT_EQ(write(in[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-  std::expected<int, std::string> run(Scripted& model) {
-    Program<Msg> program(model, ProgramOptions{in[0], out[1]});
+  std::expected<RunEnd, std::string> run(Scripted& model) {
+    ProgramOptions options{in[0], out[1]};
+    options.stopSignals = stopSignals;
+    Program<Msg> program(model, options);
     return program.Run();
   }
-  std::expected<int, std::string> run(Scripted& model, SteppedClock& clock) {
+  std::expected<RunEnd, std::string> run(Scripted& model, SteppedClock& clock) {
     Program<Msg> program(model, ProgramOptions{in[0], out[1], clock.Now()});
     return program.Run();
   }
@@ -53,6 +55,7 @@ class ProgramTest : public ::testing::Test {
   }
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
+  std::vector<int> stopSignals;  // the run's ProgramOptions::stopSignals
 };
 
 TEST_F(ProgramTest, InitThenOneMessageAtATimeOnTheLoop) {
@@ -81,11 +84,11 @@ TEST_F(ProgramTest, QuitEndsWithTheStatusTheModelChoosesLast) {
   type("q");
   auto result = run(model);
   ASSERT_TRUE(result);
-  EXPECT_EQ(*result, 0);
+  EXPECT_EQ(result->exitStatus, 0);
   type("xfq");
   result = run(model);
   ASSERT_TRUE(result);
-  EXPECT_EQ(*result, 1);
+  EXPECT_EQ(result->exitStatus, 1);
   EXPECT_EQ(model.statusAsked, 2);
 }
 
@@ -283,7 +286,8 @@ TEST_F(ProgramTest, SigtermEndsLikeQuit) {
   model.exitStatus = 3;  // the model's choice holds as after a quit
   auto result = run(model);
   ASSERT_TRUE(result);
-  EXPECT_EQ(*result, 3);
+  EXPECT_EQ(result->exitStatus, 3);
+  EXPECT_EQ(result->stopSignal, 0);
   EXPECT_TRUE(output().ends_with("\r\x1b[2K" + std::string(kTeardown)));
   EXPECT_EQ(model.log, std::vector<std::string>{"init"});
   EXPECT_EQ(hookRuns.load(), 1) << "from the handler, before the loop ends";
@@ -312,12 +316,37 @@ TEST_F(ProgramTest, SigintFromOutsideEndsWithAnError) {
   EXPECT_EQ(hookRuns.load(), 1);
 }
 
+// A stop signal the program names ends the run as a quit would (the last
+// view drawn, the terminal put back) after the exit hook, and the run says
+// which it was: the program, not the runtime, ends the process on it.
+TEST_F(ProgramTest, AStopSignalEndsTheRunAndSaysWhich) {
+  SKIP_UNDER_THREAD_SANITIZER();
+  const HookSet hook(countingHook);
+  stopSignals = {SIGHUP, SIGUSR1};
+  Scripted model;
+  model.init = [] {
+    return Cmd<Msg>::Run([]() -> std::optional<Msg> {
+      kill(getpid(), SIGUSR1);
+      return std::nullopt;
+    });
+  };
+  auto result = run(model);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->stopSignal, SIGUSR1);
+  EXPECT_TRUE(output().ends_with("\r\x1b[2K" + std::string(kTeardown)));
+  EXPECT_EQ(hookRuns.load(), 1) << "from the handler, before the loop ends";
+  struct sigaction now {};
+  sigaction(SIGUSR1, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL) << "put back after the run";
+}
+
 // A signal ignored when the program starts (nohup, a job started in the
 // background by a script) stays ignored while it runs and after; the others
 // are routed to the runtime meanwhile and put back after.
 TEST_F(ProgramTest, SignalsIgnoredAtStartStayIgnored) {
   const int signals[] = {SIGTERM, SIGINT,  SIGWINCH,  SIGHUP,  SIGQUIT, SIGPIPE,
                          SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
+  stopSignals = {SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
   for (int ignored : signals) {
     struct sigaction ignore {}, previous {};
     ignore.sa_handler = SIG_IGN;

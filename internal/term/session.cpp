@@ -13,7 +13,9 @@ constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
 
 std::expected<std::unique_ptr<Session>, std::string> Session::Open(const ProgramOptions& options, const Wake& wake) {
   std::unique_ptr<Session> session(new Session());
-  if (auto error = session->terminal_.Open(options.inputFd, options.outputFd)) return std::unexpected(*error);
+  if (auto error = session->terminal_.Open(options.inputFd, options.outputFd, options.stopSignals)) {
+    return std::unexpected(*error);
+  }
   session->now_ = options.now;
   session->wake_ = &wake;
   session->outputIsTerminal_ = session->terminal_.OutputIsTerminal();
@@ -26,6 +28,8 @@ std::expected<std::unique_ptr<Session>, std::string> Session::Open(const Program
 Session::~Session() = default;
 
 std::optional<WindowSizeMsg> Session::Size() const { return terminal_.Size(); }
+
+int Session::StopSignal() const { return terminal_.StopSignal(); }
 
 void Session::write(std::string_view bytes) {
   if (bytes.empty() || writeError_) return;
@@ -94,6 +98,7 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
 
     event.terminated = event.terminated || got.terminated;
     event.interrupted = event.interrupted || got.interrupted;
+    event.stopped = event.stopped || got.stopped;
     if (got.resized && outputIsTerminal_) {
       if (auto size = terminal_.Size()) {
         renderer_.Resize(size->width, size->height);
@@ -121,7 +126,9 @@ SessionEvent Session::Wait(std::optional<SteadyClock::time_point> deadline) {
     }
     if (framePending_ && now - lastFrame_ >= kFrameInterval) writeFrame();
 
-    if (woke || event.terminated || event.interrupted || event.resized || !event.keys.empty()) return event;
+    if (woke || event.terminated || event.interrupted || event.stopped || event.resized || !event.keys.empty()) {
+      return event;
+    }
     if (deadline && now >= *deadline) return event;
   }
 }

@@ -21,6 +21,9 @@ struct ProgramOptions {
   int outputFd = 1;
   // The loop's time for timers, frame pacing and input pauses; tests step it by hand.
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+  // Signals that end the run besides SIGTERM and SIGINT, after the exit hook
+  // (POSIX; ignored on Windows, whose console events are SIGTERM's and SIGINT's).
+  std::vector<int> stopSignals = {};
 };
 
 // What woke the loop.
@@ -29,6 +32,7 @@ struct SessionEvent {
   std::optional<WindowSizeMsg> resized;
   bool terminated = false;   // SIGTERM, the console closing: end like a quit
   bool interrupted = false;  // SIGINT or Ctrl+Break from outside: end with an error
+  bool stopped = false;      // one of the options' stop signals: end, telling which (StopSignal)
   std::optional<std::string> error;
 };
 
@@ -43,6 +47,9 @@ class Session {
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  // The first of the options' stop signals that came, 0 for none.
+  int StopSignal() const;
 
   // The window size when the output is a terminal.
   std::optional<WindowSizeMsg> Size() const;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "internal/sys/signals_posix.hpp"
 #include "internal/term/exit_hook.hpp"
 #include "internal/term/pipe_posix.hpp"
 
@@ -18,18 +19,15 @@ namespace {
 std::atomic<int> writeFd{-1};
 std::atomic<int> readFd{-1};
 
-constexpr std::array<int, 3> kSignals = {SIGWINCH, SIGTERM, SIGINT};
-// Written by the kernel in the call that installs the handler, so the handler
-// can tell a signal that was ignored before it.
-std::array<struct sigaction, 3> previous{};
-std::array<bool, 3> routed{};  // a signal ignored at start (nohup, a background job) stays ignored
+// The runtime's own signals first: a resize, and the two that end the run as
+// a quit or a failure; then the program's stop signals. Filled before the
+// handlers are put in place and read only by them until they are gone again.
+constexpr std::size_t kMostSignals = 32;
+std::array<sys::SignalSlot, kMostSignals> slots{};
+std::size_t slotCount = 0;
+std::atomic<int> stopSignal{0};
 
-bool ignoredAtStart(int sig) {
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    if (kSignals[i] == sig) return previous[i].sa_handler == SIG_IGN;
-  }
-  return false;
-}
+std::span<sys::SignalSlot> routedSlots() { return std::span(slots).first(slotCount); }
 
 bool makePipe() {
   static const bool made = [] {
@@ -43,12 +41,15 @@ bool makePipe() {
 }
 
 void onSignal(int sig) {
-  // Came in the instant before an ignored signal was put back to ignored.
-  if (ignoredAtStart(sig)) return;
+  if (sys::IgnoredAtStart(routedSlots(), sig)) return;
   int savedErrno = errno;
-  // Both end the run: what must not outlive the process goes now, before the
-  // loop gets to it, in case it never does.
-  if (sig == SIGTERM || sig == SIGINT) RunExitHook();
+  // Each of these ends the run: what must not outlive the process goes now,
+  // before the loop gets to it, in case it never does.
+  if (sig != SIGWINCH) RunExitHook();
+  if (sig != SIGWINCH && sig != SIGTERM && sig != SIGINT) {
+    int none = 0;
+    stopSignal.compare_exchange_strong(none, sig);
+  }
   int fd = writeFd.load(std::memory_order_relaxed);
   if (fd >= 0) {
     auto byte = static_cast<unsigned char>(sig);
@@ -60,33 +61,32 @@ void onSignal(int sig) {
 
 }  // namespace
 
-SignalPipe::SignalPipe() {
-  if (!makePipe()) return;
+bool SignalPipe::Route(std::span<const int> stopSignals) {
+  if (!makePipe()) return false;
   unsigned char stale[64];
   while (readSome(stale, sizeof stale) > 0) {
+  }
+  stopSignal.store(0);
+  slotCount = 0;
+  for (int sig : {SIGWINCH, SIGTERM, SIGINT}) slots[slotCount++].number = sig;
+  for (int sig : stopSignals) {
+    if (slotCount < kMostSignals && sig != SIGWINCH && sig != SIGTERM && sig != SIGINT) slots[slotCount++].number = sig;
   }
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    // One call sets the handler and reads the one before; an ignored signal goes back.
-    sigaction(kSignals[i], &action, &previous[i]);
-    routed[i] = previous[i].sa_handler != SIG_IGN;
-    if (!routed[i]) sigaction(kSignals[i], &previous[i], nullptr);
-  }
-  installed_ = true;
+  sys::Route(routedSlots(), action);
+  routed_ = true;
+  return true;
 }
 
 SignalPipe::~SignalPipe() {
-  if (!installed_) return;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    if (routed[i]) sigaction(kSignals[i], &previous[i], nullptr);
-  }
+  if (routed_) sys::Unroute(routedSlots());
 }
 
-bool SignalPipe::Ok() const { return installed_; }
 int SignalPipe::ReadFd() const { return readFd.load(); }
+int SignalPipe::StopSignal() const { return stopSignal.load(); }
 
 long SignalPipe::readSome(unsigned char* buf, unsigned long size) const {
   int fd = readFd.load();

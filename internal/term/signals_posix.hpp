@@ -1,20 +1,28 @@
 #pragma once
 
+#include <span>
+
 namespace term {
 
-// Routes SIGWINCH, SIGTERM and SIGINT into a self-pipe while alive; the
-// handlers write one byte (the signal number), and for SIGTERM and SIGINT,
-// which end the run, call the exit hook (exit_hook.hpp). A signal ignored
-// when it is made stays ignored. Earlier handlers are put back on destruction.
+// Routes SIGWINCH, SIGTERM, SIGINT and the program's stop signals into a
+// self-pipe while routed; the handlers write one byte (the signal number),
+// and for every signal but SIGWINCH, as each ends the run, call the exit hook
+// (exit_hook.hpp). A stop signal is also kept, for the run to report however
+// it ends. A signal ignored at start stays ignored. Earlier handlers are put
+// back on destruction.
 class SignalPipe {
  public:
-  SignalPipe();
+  SignalPipe() = default;
   ~SignalPipe();
   SignalPipe(const SignalPipe&) = delete;
   SignalPipe& operator=(const SignalPipe&) = delete;
 
-  bool Ok() const;
+  // Puts the handlers in place; false when the pipe cannot be made.
+  bool Route(std::span<const int> stopSignals);
+
   int ReadFd() const;
+  // The first stop signal that came since Route, 0 for none.
+  int StopSignal() const;
   // Reads what the handlers wrote: one signal number per byte.
   template <class Fn>
   void Drain(Fn&& fn) const {
@@ -28,7 +36,7 @@ class SignalPipe {
 
  private:
   long readSome(unsigned char* buf, unsigned long size) const;
-  bool installed_ = false;
+  bool routed_ = false;
 };
 
 }  // namespace term

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ struct TerminalEvents {
   bool terminated = false;   // asked to end like a quit (SIGTERM; the console closing)
   bool interrupted = false;  // interrupted from outside (SIGINT; Ctrl+Break)
   bool resized = false;      // the window may have a new size
+  bool stopped = false;      // one of the program's stop signals came (StopSignal says which)
   std::string input;         // bytes for the input parser
   bool inputEnded = false;   // the input is done with: wait on it no more
   // The run cannot go on: the wait failed, or the input broke (a terminal hung up).
@@ -35,13 +37,16 @@ class TerminalGuard {
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
   // inputFd -1: standard input when it is a terminal, else the controlling
-  // terminal (the console on Windows). Returns the error text when no input
-  // can be had.
-  std::optional<std::string> Open(int inputFd, int outputFd);
+  // terminal (the console on Windows). `stopSignals` end the run besides
+  // SIGTERM and SIGINT (POSIX; Windows has its console events). Returns the
+  // error text when no input can be had.
+  std::optional<std::string> Open(int inputFd, int outputFd, std::span<const int> stopSignals = {});
   // Shows the cursor, turns paste off and restores the modes (idempotent).
   void Restore();
 
   int OutputFd() const;
+  // The first of Open's stop signals that came, 0 for none.
+  int StopSignal() const;
   bool InputIsTerminal() const;
   bool OutputIsTerminal() const;
   std::optional<WindowSizeMsg> Size() const;

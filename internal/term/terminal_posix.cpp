@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 
+#include "internal/sys/signals_posix.hpp"
 #include "internal/term/alt_stack_posix.hpp"
 #include "internal/term/exit_hook.hpp"
 #include "internal/term/signals_posix.hpp"
@@ -50,16 +51,12 @@ struct CrashState {
 };
 CrashState crash;
 
-// Every signal whose default ends the process, but SIGTERM and SIGINT, which
-// the loop handles (signals.cpp), and SIGXFSZ, which the program ignores: the
-// crashes, a hang-up, and the timers, user signals and CPU limit that a
-// supervisor may send. Each ends the process by the signal itself (the shell
-// reports 128 + its number), after the terminal is put back.
-constexpr std::array<int, 14> kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGPIPE, SIGHUP,
-                                               SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
-// Written by the kernel in the same call that installs the handler, so a
-// handler that runs finds what was there before it.
-std::array<struct sigaction, kFatalSignals.size()> previousFatal{};
+// The crashes, a closed output and a quit from the keyboard: each ends the
+// process as it would have (with a core where the system keeps one), after
+// the terminal is put back. The signals from outside that stop a run go
+// through the self-pipe (signals_posix.cpp), and the program decides how its
+// process ends on them.
+std::array<sys::SignalSlot, 7> fatal{{{SIGSEGV}, {SIGBUS}, {SIGFPE}, {SIGILL}, {SIGABRT}, {SIGPIPE}, {SIGQUIT}}};
 std::terminate_handler previousTerminate = nullptr;
 
 // Async-signal-safe: write() and tcsetattr() only.
@@ -88,18 +85,12 @@ bool raisedByFault(int sig, const siginfo_t* info) {
 }
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {
+  if (sys::IgnoredAtStart(fatal, sig)) return;
   int savedErrno = errno;
-  std::size_t i = 0;
-  while (i < kFatalSignals.size() && kFatalSignals[i] != sig) ++i;
-  // Ignored at start, and come in the instant before that was put back.
-  if (i < kFatalSignals.size() && previousFatal[i].sa_handler == SIG_IGN) {
-    errno = savedErrno;
-    return;
-  }
   restoreFromCrash();
   RunExitHook();
-  if (i < kFatalSignals.size()) {
-    sigaction(sig, &previousFatal[i], nullptr);
+  for (const sys::SignalSlot& slot : fatal) {
+    if (slot.number == sig) sigaction(sig, &slot.before, nullptr);
   }
   errno = savedErrno;
   // A fault from the kernel repeats when the instruction runs again, now
@@ -127,18 +118,13 @@ void armCrashRestore(int inputFd, int outputFd, bool rawMode, const termios& sav
   sigemptyset(&action.sa_mask);
   // On the alternate stack: after a stack overflow the thread's own has no room.
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    // One call sets the handler and reads the one before; an ignored signal
-    // (nohup, a background job) does not end the process, so it goes back to ignored.
-    sigaction(kFatalSignals[i], &action, &previousFatal[i]);
-    if (previousFatal[i].sa_handler == SIG_IGN) sigaction(kFatalSignals[i], &previousFatal[i], nullptr);
-  }
+  sys::Route(fatal, action);
   previousTerminate = std::set_terminate(onTerminate);
 }
 
 void disarmCrashRestore() {
   crash.armed.store(false);
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &previousFatal[i], nullptr);
+  sys::Unroute(fatal);
   std::set_terminate(previousTerminate);
 }
 
@@ -169,9 +155,9 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
 
 TerminalGuard::TerminalGuard() : state_(std::make_unique<State>()) {}
 
-std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
+std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd, std::span<const int> stopSignals) {
   State& t = *state_;
-  if (!t.signals.Ok()) return std::string("could not set up signal handling");
+  if (!t.signals.Route(stopSignals)) return std::string("could not set up signal handling");
   t.outputFd = outputFd;
   // The input's modes are read once: reading them is also what tells a
   // terminal (isatty would read them again).
@@ -230,6 +216,7 @@ std::optional<WindowSizeMsg> TerminalGuard::Size() const {
 }
 
 int TerminalGuard::OutputFd() const { return state_->outputFd; }
+int TerminalGuard::StopSignal() const { return state_->signals.StopSignal(); }
 bool TerminalGuard::InputIsTerminal() const { return state_->inputIsTerminal; }
 bool TerminalGuard::OutputIsTerminal() const { return state_->outputIsTerminal; }
 
@@ -257,6 +244,7 @@ TerminalEvents TerminalGuard::Wait(const Wake& wake, int timeoutMs, bool readInp
       if (sig == SIGTERM) events.terminated = true;
       if (sig == SIGINT) events.interrupted = true;
       if (sig == SIGWINCH) events.resized = true;
+      if (sig != SIGTERM && sig != SIGINT && sig != SIGWINCH) events.stopped = true;
     });
   }
   events.woke = readable[1];

@@ -7,7 +7,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -207,9 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
     vexlat::testsupport::CaseLabel{});
 
 // The signals from outside whose default ends the process, but SIGTERM and
-// SIGINT, which end the loop itself: a hang-up, a supervisor's timers and user
-// signals, the CPU limit. Each puts the terminal back and runs the exit hook,
-// then ends the process by the signal itself (a shell reports 128 + its number).
+// SIGINT, which the runtime knows itself: a hang-up, a supervisor's timers and
+// user signals, the CPU limit. Named as the program's stop signals, each runs
+// the exit hook, ends the run and puts the terminal back; the run says which
+// came, and the program ends its process on it.
 struct StopSignalCase {
   const char* label;
   int sig;
@@ -217,40 +217,28 @@ struct StopSignalCase {
 
 class StopSignalTest : public PtyTest, public ::testing::WithParamInterface<StopSignalCase> {};
 
-// Sends `sig` to the process, as kill(1) does, while the loop runs.
-[[noreturn]] void runUntilSignalled(int terminal, int sig) {
-  const rlimit noCore{0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);  // SIGXCPU's default dumps one
+TEST_P(StopSignalTest, RunsTheHookRestoresTheTerminalAndSaysWhich) {
+  SKIP_UNDER_THREAD_SANITIZER();
+  const int sig = GetParam().sig;
+  const HookSet hook(countingHook);
   Scripted model;
   model.update = [sig](const Msg&) -> Cmd<Msg> {
-    kill(getpid(), sig);
+    kill(getpid(), sig);  // as kill(1) does, while the loop runs
     return {};
   };
-  Program<Msg> program(model, ProgramOptions{terminal, terminal});
-  (void)program.Run();
-  std::exit(0);  // the signal did not end the process
-}
-
-TEST_P(StopSignalTest, RestoresTheTerminalRunsTheHookAndEndsByTheSignal) {
-  SKIP_UNDER_THREAD_SANITIZER();
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const int sig = GetParam().sig;
-  int hookOut[2];
-  ASSERT_EQ(pipe(hookOut), 0);
-  fcntl(hookOut[0], F_SETFL, O_NONBLOCK);
-  hookPipe = hookOut[1];
-  const HookSet hook(pipeHook);
-  EXPECT_EXIT(runUntilSignalled(slave, sig), ::testing::KilledBySignal(sig), "");
+  ProgramOptions options{slave, slave};
+  options.stopSignals = {SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
+  Program<Msg> program(model, options);
+  auto ended = program.Run();
+  ASSERT_TRUE(ended) << ended.error();
+  EXPECT_EQ(ended->stopSignal, sig);
   termios after{};
   ASSERT_EQ(tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   for (int i = 0; i < 100 && seen().find("\x1b[?25h") == std::string::npos; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_NE(seen().find("\x1b[?2004l\x1b[?25h"), std::string::npos);
-  char ran[8] = {};
-  EXPECT_EQ(read(hookOut[0], ran, sizeof ran), 1) << "the exit hook runs once on the way down";
-  close(hookOut[0]);
-  close(hookOut[1]);
+  EXPECT_EQ(hookRuns.load(), 1) << "the exit hook runs once, from the handler";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest,

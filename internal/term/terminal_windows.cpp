@@ -239,7 +239,9 @@ void readRecords(TerminalGuard::State& t, TerminalEvents& events) {
 
 TerminalGuard::TerminalGuard() : state_(std::make_unique<State>()) {}
 
-std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd) {
+// Windows has no signals from outside but its console control events, which
+// end the run as SIGTERM and SIGINT do: there are no stop signals to route.
+std::optional<std::string> TerminalGuard::Open(int inputFd, int outputFd, std::span<const int>) {
   State& t = *state_;
   if (!makeEvents()) return lastErrorText("could not set up console control handling");
   t.outputFd = outputFd;
@@ -321,6 +323,7 @@ std::optional<WindowSizeMsg> TerminalGuard::Size() const {
 }
 
 int TerminalGuard::OutputFd() const { return state_->outputFd; }
+int TerminalGuard::StopSignal() const { return 0; }
 bool TerminalGuard::InputIsTerminal() const { return true; }  // Open refuses any other input
 bool TerminalGuard::OutputIsTerminal() const { return state_->outputIsConsole; }
 

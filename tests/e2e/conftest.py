@@ -28,13 +28,17 @@ COLUMNS, ROWS = 100, 30
 # What -h writes to standard error.
 USAGE = ("Usage of vexlat:\n  -version\n    \tprint version\n"
          "  pull\n    \tpull the translations without the interface (for scripts and CI)\n"
+         "  help\n    \tprint this usage on standard output\n"
          "Flags of pull (after it):\n"
+         "  -C dir\n    \trun as if started in dir\n"
          "  -dry-run\n    \tfetch and check every file as a pull would, print where each would land, write nothing\n"
          "  -jobs int\n    \tfiles requested at once, 1 to 64 (default 32)\n"
-         "  -lang codes\n    \tonly these languages of vexlat.json, comma-separated (default all)\n"
+         "  -lang codes\n    \tonly these languages of vexlat.json, separated by commas or spaces (default all)\n"
+         "  -q\tonly failures, hints and an update notice on standard error\n"
          "  -retries int\n    \tattempts after a failure that may pass: no connection, a time-out, 408, 429, 502, "
          "503, 504 (default 3)\n"
-         "  -timeout seconds\n    \tthe time limit of each request (default 5)\n")
+         "  -timeout seconds\n    \tthe time limit of each request (default 5)\n"
+         "  -z\teach path on standard output as it is, ended by a NUL byte instead of a line break\n")
 
 
 def summary(written, unchanged=0):

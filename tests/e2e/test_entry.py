@@ -4,6 +4,7 @@ import subprocess
 
 import pytest
 
+from app_driver import App
 from conftest import BINARY, USAGE, write_conf
 
 
@@ -34,6 +35,10 @@ def test_version_with_a_configuration_present(workdir, app_env, sandbox):
     (["--help"], 0, ""),
     (["-x"], 2, "flag provided but not defined: -x\n"),
     (["-version=maybe"], 2, 'invalid boolean value "maybe" for -version: parse error\n'),
+    # A mistyped command is an error, also in a script: nothing on standard output, no interface.
+    (["pul"], 2, 'vexlat: unknown command "pul" (did you mean "pull"?)\n'),
+    (["push"], 2, 'vexlat: unknown command "push"\n'),
+    (["--", "-version"], 2, 'vexlat: unknown command "-version"\n'),
 ])
 def test_help_and_flag_errors(workdir, app_env, args, status, error_line):
     result = run(args, workdir, app_env)
@@ -42,21 +47,36 @@ def test_help_and_flag_errors(workdir, app_env, args, status, error_line):
     assert result.stderr.decode() == error_line + USAGE
 
 
+def test_help_prints_the_usage_on_standard_output(workdir, app_env):
+    result = run(["help"], workdir, app_env)
+    assert (result.returncode, result.stdout.decode(), result.stderr) == (0, USAGE, b"")
+
+
 def test_without_any_terminal_the_runtime_fails_with_status_1(workdir, app_env):
     result = run([], workdir, app_env)
     assert result.returncode == 1
     out = result.stdout.decode()
     assert out.startswith("Alas, there's been an error: ")
     assert len(out) > len("Alas, there's been an error: ") and not out.endswith("\n")
+    assert result.stderr.decode() == "no terminal: for scripts use `vexlat pull`\n"
     assert not (workdir / "vexlat.json").exists()
 
 
-@pytest.mark.parametrize("args", [["-version=false"], ["push"], ["pulls"], ["--", "-version"]])
-def test_other_arguments_start_the_interface(start_app, args):
-    app = start_app(*args)
+def test_version_false_starts_the_interface(start_app):
+    app = start_app("-version=false")
     app.wait_for("Enter your API key (required)")
     app.press("q")
     assert app.wait_exit() == 0
+
+
+def test_a_mistyped_command_on_a_terminal_ends_without_the_interface(workdir, app_env):
+    app = App(str(BINARY), ["pulls"], str(workdir), app_env)
+    try:
+        assert app.wait_exit() == 2
+        assert b"\x1b[?2004h" not in app.raw, "the terminal was never set up"
+        assert 'vexlat: unknown command "pulls" (did you mean "pull"?)' in app.text()
+    finally:
+        app.close()
 
 
 @pytest.mark.parametrize("key", ["q", "esc", "ctrl+c"])

@@ -20,7 +20,7 @@ CORE = ["core", "core/domain", "core/file", "core/transport", "core/conf", "core
 # The layers of the tower that are not one folder each.
 CORE_PATHS = {"core/transport": ["internal/core/network/"], "core/network": ["internal/core/network/request."]}
 # The shapes a step is built from, the closing screens and the order (steps.hpp).
-SCREENS_SHARED = ["sys", "term", "widgets", "version", *CORE, "tui/model", "tui/styles", "tui/utils", "tui/texts",
+SCREENS_SHARED = ["sys", "term", "widgets", "version", *CORE, "faces", "tui/model", "tui/styles", "tui/utils",
                   "tui/screens"]
 # One file per step; a step asks steps.hpp for the screen after it and includes no other step.
 STEPS = ["api_key_input", "project_list", "platform_list", "translations_path_input", "generate_conf",
@@ -35,7 +35,8 @@ def below(tower, layer):
 # The layers: name -> (the paths that make it, a file's or a folder's with "/";
 # the longest match wins), (the layers it may include besides its own).
 # sys <- term <- widgets <- tui <- app, and sys <- core <- tui and app; core is a
-# tower (its root headers, domain, file, transport, conf, network, service), each on those below it.
+# tower (its root headers, domain, file, transport, conf, network, service), each on those below it;
+# faces, on core and term, is what both faces share, below tui and app.
 LAYERS = {
     "sys": (["internal/sys/"], []),
     "term": (["internal/term/"], ["sys"]),
@@ -46,15 +47,16 @@ LAYERS = {
     "tui/styles": (["internal/tui/styles/"], ["sys", "term"]),
     "tui/utils": (["internal/tui/utils/"], ["sys", "term"]),
     "tui/model": (["internal/tui/model/"], ["sys", "term", "widgets", *CORE]),
-    "tui/texts": (["internal/tui/texts."], ["sys", "term", "version", *CORE, "tui/model"]),
+    # What both faces say, and how the process ends: below tui and app.
+    "faces": (["internal/faces/"], ["sys", "term", "version", *CORE]),
     "tui/screens": (["internal/tui/screens/"], SCREENS_SHARED),
     **{f"step {step}": ([f"internal/tui/screens/{step}."], SCREENS_SHARED) for step in STEPS},
     "tui/screens order": (["internal/tui/screens/steps.cpp"], [*SCREENS_SHARED, *(f"step {s}" for s in STEPS)]),
     "tui/controller": (["internal/tui/controller/"], [*SCREENS_SHARED]),
-    # The process edge: the pull without the interface, its signals and streams; no screen.
-    "app": (["internal/app/"], ["sys", "term", "widgets", "version", *CORE, "tui/model", "tui/styles", "tui/utils",
-                                "tui/texts", "tui/controller"]),
-    "cmd": (["cmd/"], ["sys", "term", "version", *CORE, "tui/controller", "app"]),
+    # The process edge: the pull without the interface, its signals and streams; of tui only the
+    # interface's entry.
+    "app": (["internal/app/"], ["sys", "term", "version", *CORE, "faces", "tui/controller"]),
+    "cmd": (["cmd/"], ["sys", "term", "version", *CORE, "faces", "tui/controller", "app"]),
 }
 
 PRODUCT_FOLDERS = ["cmd", "internal"]

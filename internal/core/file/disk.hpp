@@ -108,6 +108,8 @@ Result<FolderHandle> WalkBelow(const FolderHandle& start, std::string_view start
 // What stands at `name` in `folder`, seen once without following a link: all
 // that the write of a file there asks of it before it begins, from one look.
 struct TargetState {
+  bool present = false;  // anything at all stands there
+  bool folder = false;   // a folder (not a link to one)
   // A symbolic link (a reparse point on Windows), which the rename would
   // replace rather than follow: it is the user's, and left alone.
   bool link = false;
@@ -118,6 +120,12 @@ struct TargetState {
   std::optional<std::uint32_t> keptMode;
 };
 TargetState StateOf(const FolderHandle& folder, const std::string& name);
+
+// Whether this process may make a file or a folder in `folder`, asked without
+// making one: none when it may, else the system's answer as "<operation>
+// <shown>: <reason>" (no permission, a read-only file system). Where only a
+// try can tell (Windows' access lists), it may.
+Status MayCreateIn(const FolderHandle& folder, std::string_view operation, std::string_view shown);
 
 // Whether the regular file `name` in `folder`, seen as `seen`, already holds
 // exactly `data`, so that writing it again can be skipped. Only a regular file

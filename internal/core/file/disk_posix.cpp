@@ -149,12 +149,21 @@ TargetState StateOf(const FolderHandle& folder, const std::string& name) {
   TargetState state;
   struct stat st {};
   if (::fstatat(fdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return state;
+  state.present = true;
+  state.folder = S_ISDIR(st.st_mode);
   state.link = S_ISLNK(st.st_mode);
   if (S_ISREG(st.st_mode)) {
     state.regularLength = static_cast<std::uint64_t>(st.st_size);
     state.keptMode = static_cast<std::uint32_t>(st.st_mode & 0777);
   }
   return state;
+}
+
+Status MayCreateIn(const FolderHandle& folder, std::string_view operation, std::string_view shown) {
+  // Write and search permission on the folder, as the effective user, and a
+  // file system mounted read-only: what mkdirat and openat would be refused for.
+  if (::faccessat(fdOf(folder), ".", W_OK | X_OK, AT_EACCESS) == 0) return {};
+  return SysError(operation, shown, errno);
 }
 
 bool HoldsExactly(const FolderHandle& folder, const std::string& name, const TargetState& seen,

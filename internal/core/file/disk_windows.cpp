@@ -190,12 +190,19 @@ TargetState StateOf(const FolderHandle& folder, const std::string& name) {
   TargetState state;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(Wide(InFolder(folder.Path(), name)).c_str(), GetFileExInfoStandard, &data)) return state;
+  state.present = true;
   state.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  state.folder = !state.link && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
     state.regularLength = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   }
   return state;
 }
+
+// A folder's access list grants creation through groups, inheritance and
+// privileges that only a try tells (the read-only attribute of a folder means
+// nothing to it): a pull that writes nothing leaves that to the pull that writes.
+Status MayCreateIn(const FolderHandle&, std::string_view, std::string_view) { return {}; }
 
 // By its path, as CreateFileW takes no folder handle: the folders on the way
 // are held open, and the file itself is opened without following a reparse

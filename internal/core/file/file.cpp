@@ -199,7 +199,7 @@ Status CheckBase64ToFile(std::string_view base64, const std::string& containingF
                          const std::vector<std::string>& elements) {
   auto bytes = bytesToSave(base64, containingFolder, elements);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  return {};
+  return CheckPlace(containingFolder, elements, *bytes);
 }
 
 Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,

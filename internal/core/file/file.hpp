@@ -74,10 +74,19 @@ class PullFolders {
 Result<Saved> SaveBase64ToFile(std::string_view base64, const std::string& containingFolder,
                                const std::vector<std::string>& elements, PullFolders* folders = nullptr);
 
-// What SaveBase64ToFile judges before the disk is touched (the payload decodes,
-// the path is plain and within the system's limits), for a pull that writes
-// nothing: the disk's own refusals (a link on the way, permissions) are not tried.
+// What SaveBase64ToFile would refuse, for a pull that writes nothing: what it
+// judges before the disk is touched (the payload decodes, the path is plain
+// and within the system's limits), then CheckPlace. Nothing is made.
 Status CheckBase64ToFile(std::string_view base64, const std::string& containingFolder,
                          const std::vector<std::string>& elements);
+
+// What the disk would refuse of writing `bytes` at `elements` below
+// `containingFolder`, found by looking along the write's way without making
+// anything: a link on the way or at the target, something on the way that is
+// not a folder, something at the target that is not a regular file, a folder
+// to make or to write into where this process may not (a file that already
+// holds the bytes needs neither). A full disk is not tried.
+Status CheckPlace(const std::string& containingFolder, const std::vector<std::string>& elements,
+                  std::string_view bytes);
 
 }  // namespace vexlat::file

@@ -10,7 +10,9 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "internal/core/domain/records.hpp"
 #include "internal/core/file/base64.hpp"
@@ -389,6 +391,93 @@ TEST_F(FileTest, SaveBase64MeetsLinksAndFifos) {
   for (const char* folder : {".", "outside", "outside/new", ".git", "locales"}) {
     EXPECT_TRUE(leftovers(folder).empty()) << folder;
   }
+}
+
+// The disk's part of a dry run: what a write would meet, found by looking
+// only. Each row's error is the one the write itself would end with, and
+// nothing is made: the folder holds what the row put there and no more.
+TEST_F(FileTest, CheckPlaceFindsWhatTheWriteWouldMeetAndMakesNothing) {
+  const struct Row {
+    const char* name;
+    std::function<void()> setUp;
+    const char* folder;
+    const char* path;
+    std::string error;  // the start of the refusal; "" when the write would pass
+  } rows[] = {
+      {"all missing", [] {}, "locales/", "fr/strings.json", ""},
+      {"folders there", [] { fs::create_directories("locales/fr"); }, "locales/", "fr/strings.json", ""},
+      {"a link on the way", [] {
+         fs::create_directory("elsewhere");
+         fs::create_directory_symlink("elsewhere", "fr");
+       },
+       "", "fr/strings.json", "Refusing to write the file \"fr/strings.json\": \"fr\" is a symbolic link"},
+      {"a link at the target", [] { fs::create_symlink("elsewhere.json", "fr.json"); }, "", "fr.json",
+       "Refusing to write the file \"fr.json\": \"fr.json\" is a symbolic link"},
+      {"a folder at the target", [] { fs::create_directory("fr.json"); }, "", "fr.json",
+       "Cannot write the file \"fr.json\": a folder is in its place"},
+      {"a FIFO at the target", [] { ::mkfifo("fr.json", 0600); }, "", "fr.json",
+       "Cannot write the file \"fr.json\": something that is not a regular file is in its place"},
+      {"a file on the way", [] { write("fr", "x"); }, "", "fr/strings.json", "open fr: Not a directory"},
+      {"a file above the containing folder", [] { write("app", "x"); }, "app/locales", "fr.json",
+       "mkdir app: Not a directory"},
+  };
+  for (const Row& row : rows) {
+    fs::remove_all(dir_ / "case");
+    fs::create_directory(dir_ / "case");
+    fs::current_path(dir_ / "case");
+    row.setUp();
+    std::vector<fs::path> before;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) before.push_back(entry.path());
+    auto checked = CheckPlace(row.folder, ElementsOf(row.path), "{}");
+    std::vector<fs::path> after;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) after.push_back(entry.path());
+    fs::current_path(dir_);
+    if (row.error.empty()) {
+      EXPECT_TRUE(checked) << row.name << ": " << checked.error().text;
+    } else {
+      ASSERT_FALSE(checked) << row.name;
+      EXPECT_TRUE(checked.error().text.starts_with(row.error)) << row.name << ": " << checked.error().text;
+    }
+    EXPECT_EQ(after, before) << row.name << ": nothing made";
+  }
+}
+
+// A folder this process may not write into fails the check as it fails the
+// write; a file that already holds the bytes needs no writing. Root is not
+// bound by permissions: the check then runs as another user.
+TEST_F(FileTest, CheckPlaceFindsAFolderItMayNotWriteInto) {
+  fs::create_directories("ro/fr");
+  write("ro/same.json", "{}");
+  fs::permissions(dir_, fs::perms::all);
+  ::chmod("ro/fr", 0777);  // a folder below it that may be written into
+  ::chmod("ro", 0555);
+  ::chmod("ro/same.json", 0644);
+  const auto check = [] {
+    const bool refused = !CheckPlace("ro", ElementsOf("fr.json"), "{}") &&
+                         !CheckPlace("ro", ElementsOf("de/de.json"), "{}") &&
+                         !CheckPlace("ro/missing", ElementsOf("fr.json"), "{}");
+    const bool allowed = CheckPlace("ro", ElementsOf("fr/fr.json"), "{}") &&
+                         CheckPlace("ro", ElementsOf("same.json"), "{}");
+    return refused && allowed;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(check());
+    auto refused = CheckPlace("ro", ElementsOf("fr.json"), "{}");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, "create ro/fr.json: Permission denied");
+    return;
+  }
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t nobody = 65534;
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+    ::_exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A link at the target is refused, and the direct write after a refused rename

@@ -19,6 +19,19 @@ Result<domain::Version> GetLatestVersion(std::string_view baseUrl = network::Bas
 // The same, with its attempts as the caller sets them.
 Result<domain::Version> GetLatestVersion(const network::Attempts& attempts,
                                          std::string_view baseUrl = network::BaseURL);
+
+// What the latest release means for a client of release `current`, as both
+// faces act on it: a notice when any of the three numbers differs (a test of
+// difference, not of order: an older release asks for it too), and whether
+// the service marks that release as mandatory, whether or not it differs.
+struct VersionVerdict {
+  domain::Version latest;
+  bool differs = false;
+  bool mandatory = false;
+};
+// The check's failure passes through unchanged.
+Result<VersionVerdict> JudgeVersion(Result<domain::Version> latest, const domain::Version& current);
+
 Result<std::vector<domain::Project>> GetProjects(std::string_view baseUrl = network::BaseURL);
 Result<std::vector<domain::Platform>> GetPlatforms(std::string_view baseUrl = network::BaseURL);
 

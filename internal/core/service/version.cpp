@@ -11,4 +11,11 @@ Result<domain::Version> GetLatestVersion(const network::Attempts& attempts, std:
   return network::Get<domain::Version>("/metadata/cli-version", baseUrl, attempts);
 }
 
+Result<VersionVerdict> JudgeVersion(Result<domain::Version> latest, const domain::Version& current) {
+  if (!latest) return std::unexpected(std::move(latest.error()));
+  const bool differs =
+      latest->Major != current.Major || latest->Minor != current.Minor || latest->Patch != current.Patch;
+  return VersionVerdict{.latest = *latest, .differs = differs, .mandatory = latest->Mandatory};
+}
+
 }  // namespace vexlat::service

@@ -1,8 +1,5 @@
 #include "internal/tui/controller/controller.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "internal/core/conf/conf.hpp"
 #include "internal/core/file/live_temporaries.hpp"
 #include "internal/term/exit_hook.hpp"
@@ -19,7 +16,7 @@ std::unique_ptr<model::Screen> entryScreen() {
   return screens::NewStepScreen(*exists ? screens::pullFlow.front() : screens::setupWizard.front(), 0);
 }
 
-int Start() {
+faces::Ending Start() {
   // Every way out ends the writes still in flight, the runtime's signal and
   // crash handlers included: a temporary copy of vexlat.json holds the API key.
   term::SetExitHook(file::AbandonWrites);
@@ -27,15 +24,19 @@ int Start() {
     ~EndWritesOnReturn() { file::AbandonWrites(); }  // an exception from the model included
   } endWritesOnReturn;
   model::Model host(entryScreen());
-  term::Program<model::Msg> program(host);
+  // SIGINT and SIGTERM are the runtime's own; every other stop signal ends
+  // the run, and the process ends by it.
+  term::ProgramOptions options;
+  for (const faces::StopSignal& row : faces::StopSignals()) {
+    if (row.inInterface == faces::InInterface::EndsBy) options.stopSignals.push_back(row.number);
+  }
+  term::Program<model::Msg> program(host, options);
   auto run = program.Run();
-  if (run) return *run;
-  file::AbandonWrites();
-  std::fputs("Alas, there's been an error: ", stdout);
-  std::fputs(run.error().c_str(), stdout);
-  std::fflush(stdout);
-  // Background commands may still be running: no static destructors.
-  std::_Exit(1);
+  if (!run) return {.status = faces::Code(faces::ExitStatus::Failure), .failure = run.error()};
+  if (const faces::StopSignal* stop = faces::FindStopSignal(run->stopSignal)) {
+    return {.status = stop->status, .stopSignal = stop->number};
+  }
+  return {.status = run->exitStatus};
 }
 
 }  // namespace vexlat::tui::controller

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "internal/faces/process_end.hpp"
 #include "internal/tui/model/model.hpp"
 
 namespace vexlat::tui::controller {
@@ -10,10 +11,11 @@ namespace vexlat::tui::controller {
 // (then the menu) with it, the error screen when that cannot be told.
 std::unique_ptr<model::Screen> entryScreen();
 
-// Runs the interface until a screen quits or SIGTERM ends it, and returns the
-// exit status: 1 when the run ended on the error screen, 0 otherwise. When the
-// terminal runtime fails it writes the failure line to standard output and
-// ends the process with status 1.
-int Start();
+// Runs the interface until a screen quits, or a signal from outside ends it,
+// and says how it ended: status 1 when the run ended on the error screen, 0
+// otherwise; the stop signal that ended it (see faces::StopSignals); or the
+// terminal runtime's failure. It never ends the process itself: background
+// commands may still be running, and main ends it without waiting for them.
+faces::Ending Start();
 
 }  // namespace vexlat::tui::controller

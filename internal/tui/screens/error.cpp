@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/faces/texts.hpp"
 #include "internal/term/wrap.hpp"
 #include "internal/tui/screens/steps.hpp"
 #include "internal/tui/styles/styles.hpp"
-#include "internal/tui/texts.hpp"
 #include "internal/tui/utils/utils.hpp"
 
 namespace vexlat::tui::screens {
@@ -41,7 +41,7 @@ std::unique_ptr<ErrorScreen> NewErrorScreen(std::string message) {
 }
 
 std::string ErrorScreen::View(Model& model) {
-  const std::string shown = texts::shownErrorText(message_);
+  const std::string shown = faces::shownErrorText(message_);
   // Until the width is known the text is not wrapped; after, it is wrapped so
   // that no status code, file name or library message is cut at the edge. A
   // text taller than the window loses its first lines, as every view does.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "internal/faces/process_end.hpp"
 #include "internal/tui/screens/closing_screen.hpp"
 
 namespace vexlat::tui::screens {
@@ -15,7 +16,7 @@ class ErrorScreen final : public ClosingScreen {
 
   const std::string& message() const { return message_; }
   std::string View(Model& model) override;
-  int ExitStatus() const override { return 1; }
+  int ExitStatus() const override { return faces::Code(faces::ExitStatus::Failure); }
 
  private:
   std::string message_;

@@ -3,23 +3,37 @@
 #include <string_view>
 
 #include "internal/core/service/service.hpp"
+#include "internal/faces/texts.hpp"
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/steps.hpp"
 #include "internal/tui/styles/styles.hpp"
-#include "internal/tui/texts.hpp"
 #include "internal/tui/utils/utils.hpp"
+#include "internal/version.hpp"
 
 namespace vexlat::tui::screens {
 
 std::unique_ptr<VersionCheckScreen> NewVersionCheckScreen() { return std::make_unique<VersionCheckScreen>(); }
 
+model::versionCheckMsg versionCheckResult(Result<domain::Version> latest) {
+  model::versionCheckMsg msg;
+  auto verdict = service::JudgeVersion(std::move(latest), CurrentVersion);
+  if (!verdict) {
+    msg.err = std::move(verdict.error());
+    return msg;
+  }
+  msg.latestVersion = verdict->latest;
+  msg.shouldShowMessage = verdict->differs;
+  msg.mandatoryUpdate = verdict->mandatory;
+  return msg;
+}
+
 Cmd getLatestVersion() {
-  return Cmd::Run([]() -> std::optional<Msg> { return Msg{texts::versionCheckResult(service::GetLatestVersion())}; });
+  return Cmd::Run([]() -> std::optional<Msg> { return Msg{versionCheckResult(service::GetLatestVersion())}; });
 }
 
 std::string versionNotice(const domain::Version& latest, bool mandatory) {
-  std::string notice = texts::versionSentence(latest);
-  if (mandatory) notice += "\n\n" + std::string(texts::mandatorySentence);
+  std::string notice = faces::versionSentence(latest);
+  if (mandatory) notice += "\n\n" + std::string(faces::mandatorySentence);
   notice += "\n\nTo updata run: " + styles::CommandStyle.Render("'brew upgrade Korvanta/tap/vexlat'");
   return notice;
 }

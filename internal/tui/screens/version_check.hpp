@@ -4,6 +4,7 @@
 #include <string>
 
 #include "internal/core/domain/records.hpp"
+#include "internal/core/error.hpp"
 #include "internal/tui/screens/common.hpp"
 
 namespace vexlat::tui::screens {
@@ -27,6 +28,9 @@ class VersionCheckScreen final : public Screen {
 
   std::unique_ptr<Screen> next_;
 };
+
+// The message of the check's result: the service's verdict on our release.
+model::versionCheckMsg versionCheckResult(Result<domain::Version> latest);
 
 // The notice for `latest`, with the upgrade command already styled.
 std::string versionNotice(const domain::Version& latest, bool mandatory);

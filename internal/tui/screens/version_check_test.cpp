@@ -9,7 +9,6 @@
 #include "internal/tui/screens/error.hpp"
 #include "internal/tui/screens/menu.hpp"
 #include "internal/tui/screens/steps.hpp"
-#include "internal/tui/texts.hpp"
 #include "tests/support/screen_test_support.hpp"
 
 namespace vexlat::tui::screens {
@@ -35,7 +34,7 @@ struct VersionCheckTest : ::testing::Test {
   }()};
 
   Cmd Deliver(int major, int minor, int patch, bool mandatory) {
-    return host.model.Update(Msg{texts::versionCheckResult(domain::Version{major, minor, patch, true, mandatory})});
+    return host.model.Update(Msg{versionCheckResult(domain::Version{major, minor, patch, true, mandatory})});
   }
   bool OnNext() const { return host.Current<NextProbe>() != nullptr; }
 };
@@ -92,12 +91,12 @@ TEST_F(VersionCheckTest, EnterDuringTheCheckGoesOnAndTheLateResultIsIgnored) {
   EXPECT_TRUE(host.model.Update(Key("enter")).IsQuit());
   ASSERT_TRUE(OnNext());
   EXPECT_FALSE(Deliver(0, 13, 0, true));
-  EXPECT_FALSE(host.model.Update(Msg{texts::versionCheckResult(std::unexpected(Error{"late"}))}));
+  EXPECT_FALSE(host.model.Update(Msg{versionCheckResult(std::unexpected(Error{"late"}))}));
   EXPECT_TRUE(OnNext());
 }
 
 TEST_F(VersionCheckTest, AFailedCheckEndsOnTheErrorScreen) {
-  EXPECT_FALSE(host.model.Update(Msg{texts::versionCheckResult(std::unexpected(Error{"Forbidden status code: 403"}))}));
+  EXPECT_FALSE(host.model.Update(Msg{versionCheckResult(std::unexpected(Error{"Forbidden status code: 403"}))}));
   auto* error = host.Current<ErrorScreen>();
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->message(), "Forbidden status code: 403");
@@ -116,7 +115,7 @@ TEST(VersionCheckEntryTest, TheMenuIsTheNextScreenAndItsInitIsReturned) {
   auto check = NewVersionCheckScreen();
   check->SetNext(NewMenuScreen());
   Host host(std::move(check));
-  EXPECT_FALSE(host.model.Update(Msg{texts::versionCheckResult(domain::Version{0, 12, 3, true, true})}));
+  EXPECT_FALSE(host.model.Update(Msg{versionCheckResult(domain::Version{0, 12, 3, true, true})}));
   EXPECT_NE(host.Current<MenuScreen>(), nullptr);
 }
 
@@ -124,7 +123,7 @@ TEST(VersionCheckEntryTest, TheMenuIsTheNextScreenAndItsInitIsReturned) {
 TEST(VersionCheckEntryTest, ThePullFlowsCheckGoesOnToTheMenu) {
   Host host(NewStepScreen(pullFlow.front(), 0));
   ASSERT_NE(host.Current<VersionCheckScreen>(), nullptr);
-  EXPECT_FALSE(host.model.Update(Msg{texts::versionCheckResult(domain::Version{0, 12, 3, true, false})}));
+  EXPECT_FALSE(host.model.Update(Msg{versionCheckResult(domain::Version{0, 12, 3, true, false})}));
   EXPECT_NE(host.Current<MenuScreen>(), nullptr);
 }
 

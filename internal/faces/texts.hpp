@@ -4,16 +4,10 @@
 #include <string_view>
 
 #include "internal/core/domain/records.hpp"
-#include "internal/core/error.hpp"
-#include "internal/tui/model/messages.hpp"
 
-// What the version check and the error screen say, shared with the pull
-// without the interface, which writes the same sentences as plain lines.
-namespace vexlat::tui::texts {
-
-// The message for a fetch's outcome: a difference in any of the three numbers
-// (not an order) asks for the notice.
-model::versionCheckMsg versionCheckResult(Result<domain::Version> latest);
+// What both faces say: the version check's notice and an error's text, shown
+// on the interface's screens and written by the pull without it as plain lines.
+namespace vexlat::faces {
 
 // The notice's first sentence, naming `latest` and our own release.
 std::string versionSentence(const domain::Version& latest);
@@ -26,4 +20,4 @@ inline constexpr std::string_view mandatorySentence =
 // interface writes it): harmless to a terminal, its own line breaks kept.
 std::string shownErrorText(std::string_view message);
 
-}  // namespace vexlat::tui::texts
+}  // namespace vexlat::faces

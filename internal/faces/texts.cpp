@@ -1,9 +1,9 @@
-#include "internal/tui/texts.hpp"
+#include "internal/faces/texts.hpp"
 
 #include "internal/term/printable.hpp"
 #include "internal/version.hpp"
 
-namespace vexlat::tui::texts {
+namespace vexlat::faces {
 namespace {
 
 std::string parenthesised(const domain::Version& v) {
@@ -11,19 +11,6 @@ std::string parenthesised(const domain::Version& v) {
 }
 
 }  // namespace
-
-model::versionCheckMsg versionCheckResult(Result<domain::Version> latest) {
-  model::versionCheckMsg msg;
-  if (!latest) {
-    msg.err = latest.error();
-    return msg;
-  }
-  msg.shouldShowMessage = latest->Major != CurrentVersion.Major || latest->Minor != CurrentVersion.Minor ||
-                          latest->Patch != CurrentVersion.Patch;
-  msg.mandatoryUpdate = latest->Mandatory;
-  msg.latestVersion = *latest;
-  return msg;
-}
 
 std::string versionSentence(const domain::Version& latest) {
   return "A new version of vexlat is available " + parenthesised(latest) + ". Current version is " +
@@ -36,4 +23,4 @@ std::string shownErrorText(std::string_view message) {
   return term::Printable(message, term::LineBreaks::Keep);
 }
 
-}  // namespace vexlat::tui::texts
+}  // namespace vexlat::faces
